@@ -8,7 +8,16 @@
 constexpr int kDefaultFrameWidth = 320;
 constexpr int kDefaultFrameHeight = 240;
 
-constexpr std::size_t FrameBytes(int width, int height)
-{
+constexpr std::size_t FrameBytes(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
 }
+
+// A frame's size in pixels, passed as one value so that width and height are
+// never read from two different moments.
+struct FrameSize {
+    int width = kDefaultFrameWidth;
+    int height = kDefaultFrameHeight;
+
+    std::size_t Bytes() const { return width > 0 && height > 0 ? FrameBytes(width, height) : 0; }
+    bool operator==(const FrameSize&) const = default;
+};
