@@ -1,0 +1,161 @@
+#include "config/SysDataFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/Archive.h"
+#include "config/PathJoin.h"
+
+namespace {
+
+std::string ErrnoText(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+// Stores go to the file a symbolic link points at, so that the link stays.
+std::string ResolveTarget(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+        return resolved;
+    }
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens a new, uniquely named file next to target. O_EXCL keeps two
+// concurrent stores from sharing a temporary file; mode 0666 lets the
+// umask apply as for any new file.
+int CreateTempFile(const std::string& target, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%d-%u-%08x", static_cast<int>(::getpid()),
+                      counter++, static_cast<unsigned>(random()));
+        tempPath = target + suffix;
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Best effort: the data itself is already on disk; this makes the
+        // new name survive a power cut as well.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+CSysDataFile::CSysDataFile(std::string programFolder, bool createFolders)
+    : m_sysData(programFolder), m_path(JoinPath(programFolder, fileName)) {
+    if (createFolders) {
+        m_sysData.m_general.CreateFolders();
+    }
+}
+
+void CSysDataFile::SetOutcome(EOutcome outcome, std::string error) {
+    m_lastOutcome = outcome;
+    m_lastError = std::move(error);
+}
+
+int CSysDataFile::Load() {
+    SetOutcome(done);
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetOutcome(notOpened, ErrnoText(m_path, errno));
+        return 1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        SetOutcome(notOpened, ErrnoText(m_path, EISDIR));
+        return 1;
+    }
+    try {
+        CArchive archive(fd, CArchive::load);
+        std::string first = archive.ReadString();
+        if (first == signature && archive.BytesRemainInBuffer()) {
+            m_sysData.Serialize(archive);
+        } else {
+            SetOutcome(notConfig, m_path + ": not a configuration file");
+        }
+        archive.Close();
+    } catch (const CArchiveException& e) {
+        ::close(fd);
+        SetOutcome(failed, m_path + ": " + e.what());
+        return 0;
+    }
+    ::close(fd);
+    return 1;
+}
+
+int CSysDataFile::Store() {
+    SetOutcome(done);
+    const std::string target = ResolveTarget(m_path);
+    std::string tempPath;
+    int fd = CreateTempFile(target, tempPath);
+    if (fd < 0) {
+        SetOutcome(notOpened, ErrnoText(tempPath, errno));
+        return 1;
+    }
+    // Keep the permissions the user gave the file.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fchmod(fd, st.st_mode & 07777);
+    }
+
+    auto fail = [&](const std::string& error) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        SetOutcome(failed, error);
+        return 0;
+    };
+    try {
+        CArchive archive(fd, CArchive::store);
+        archive.WriteString(signature);
+        m_sysData.Serialize(archive);
+        archive.Close();
+    } catch (const CArchiveException& e) {
+        return fail(tempPath + ": " + e.what());
+    }
+    if (::fsync(fd) != 0) {
+        return fail(ErrnoText(tempPath, errno));
+    }
+    if (::close(fd) != 0) {
+        fd = -1;
+        ::unlink(tempPath.c_str());
+        SetOutcome(failed, ErrnoText(tempPath, errno));
+        return 0;
+    }
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+        int error = errno;
+        ::unlink(tempPath.c_str());
+        SetOutcome(failed, ErrnoText(target, error));
+        return 0;
+    }
+    SyncFolder(FolderOf(target));
+    return 1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "config/SysData.h"
+
+// Owns the configuration graph and its file, "SysData.dat" in the program
+// folder: the signature string followed by the root's fields.
+class CSysDataFile {
+public:
+    static constexpr const char* signature = "SysData Manager - StoreObject";
+    static constexpr const char* fileName = "SysData.dat";
+
+    // What the last Load or Store came to, for callers that need more than
+    // the 1/0 result (the command-line tool, error messages).
+    enum EOutcome {
+        done,      // loaded or stored
+        notOpened, // the file (or, storing, its temporary file) could not be opened
+        notConfig, // loading: no signature, or nothing after it; defaults kept
+        failed,    // an archive or file error; see LastError()
+    };
+
+    // Builds a default graph for programFolder and sets m_path to
+    // programFolder + "/SysData.dat". With createFolders, also creates the
+    // default video, snapshot and log folders where missing.
+    explicit CSysDataFile(std::string programFolder, bool createFolders = true);
+
+    // Returns 1 when the file loaded, is missing or unreadable, or is not a
+    // configuration file (defaults stay); 0 when reading failed part way:
+    // the fields read so far keep their new values, the rest keep theirs.
+    int Load();
+
+    // Writes a temporary file in the same folder, flushes it to disk and
+    // renames it over the file, so the previous file survives any failure or
+    // interruption. Returns 1 when stored or when the temporary file could
+    // not be created (nothing changed); 0 when writing failed (the previous
+    // file is left as it was).
+    int Store();
+
+    EOutcome LastOutcome() const { return m_lastOutcome; }
+    const std::string& LastError() const { return m_lastError; }
+
+    CSysData m_sysData;
+    std::string m_path;
+
+private:
+    void SetOutcome(EOutcome outcome, std::string error = {});
+
+    EOutcome m_lastOutcome = done;
+    std::string m_lastError;
+};
