@@ -1,0 +1,130 @@
+#include "log/EventLog.h"
+
+#include <cstdio>
+
+namespace {
+
+std::tm SystemLocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace
+
+CEventLog::CEventLog() : m_timeSource(SystemLocalTime) {}
+
+void CEventLog::SetTimeSource(TimeSource source) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timeSource = source ? std::move(source) : TimeSource(SystemLocalTime);
+}
+
+void CEventLog::SetFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_file.SetFolder(folder);
+}
+
+std::string CEventLog::Folder() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_file.Folder();
+}
+
+std::string CEventLog::FormatLine(const std::tm& when, const std::string& text) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%d-%02d-%02d %02d:%02d:%02d|", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return stamp + text;
+}
+
+void CEventLog::AddLogLine(const std::string& /*source*/, const std::string& text,
+                           const std::tm& now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AppendLocked(now, text);
+}
+
+void CEventLog::AddLogLine(const std::string& source, const std::string& text) {
+    TimeSource clock;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clock = m_timeSource;
+    }
+    AddLogLine(source, text, clock());
+}
+
+void CEventLog::AppendFromThread(const std::string& text, const std::tm& now) {
+    AddLogLine("Local", text, now);
+}
+
+void CEventLog::AppendFromThread(const std::string& text) {
+    AddLogLine("Local", text);
+}
+
+void CEventLog::AppendLocked(const std::tm& now, const std::string& text) {
+    m_lines.push_back(FormatLine(now, text));
+    if (m_lines.size() >= kSaveThreshold) {
+        const int saved = SaveLocked(now, false);
+        m_lines.push_back(FormatLine(now, "The latest " + std::to_string(saved) +
+                                              " lines of log has been saved to the log file"));
+    }
+    if (m_lines.size() > kMaxKeptLines) {
+        m_lines.erase(m_lines.begin(), m_lines.begin() + (m_lines.size() - kMaxKeptLines));
+    }
+}
+
+int CEventLog::SaveLog(const std::tm& now, bool force) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SaveLocked(now, force);
+}
+
+int CEventLog::SaveLog() {
+    TimeSource source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        source = m_timeSource;
+    }
+    return SaveLog(source());
+}
+
+int CEventLog::SaveLocked(const std::tm& now, bool force) {
+    if (m_savedToday && !force) {
+        return 0;
+    }
+    if (m_lines.empty()) {
+        return 0;
+    }
+    // Lines that could not be written stay for the next save instead of being lost.
+    if (!m_file.Append(m_lines, now)) {
+        return 0;
+    }
+    const int count = static_cast<int>(m_lines.size());
+    m_lines.clear();
+    return count;
+}
+
+int CEventLog::DailySaveCheck(const std::tm& now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int saved = 0;
+    if (now.tm_hour == 23 && now.tm_min == 58) {
+        saved = SaveLocked(now, false);
+        m_savedToday = true;
+    } else if (now.tm_hour == 0 && now.tm_min == 0) {
+        m_savedToday = false;
+    }
+    return saved;
+}
+
+bool CEventLog::SavedToday() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_savedToday;
+}
+
+std::vector<std::string> CEventLog::Lines() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_lines.begin(), m_lines.end()};
+}
+
+size_t CEventLog::LineCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines.size();
+}

@@ -1,0 +1,305 @@
+#include "log/EventLog.h"
+#include "log/LogView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::tm Local(int year, int month, int day, int hour, int minute, int second = 0) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Splits a saved file into its lines, checking every line ends in CR LF.
+std::vector<std::string> FileLines(const fs::path& path) {
+    const std::string text = ReadFile(path);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "line without CR LF at the end of " << path;
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+const std::string kSavedNote = " lines of log has been saved to the log file";
+
+class EventLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vigilo-log-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_folder = m_root / "log";
+        m_log.SetFolder(m_folder.string());
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path m_root;
+    fs::path m_folder;
+    CEventLog m_log;
+};
+
+} // namespace
+
+TEST(EventLogFormatTest, LineAndFileForms) {
+    struct SCase {
+        std::tm when;
+        std::string text;
+        std::string line;
+    };
+    const SCase cases[] = {
+        {Local(2011, 3, 5, 9, 7, 2), "Stop video recording of the camera - Door successfully.",
+         "2011-03-05 09:07:02|Stop video recording of the camera - Door successfully."},
+        {Local(2011, 12, 31, 23, 59, 59), "", "2011-12-31 23:59:59|"},
+        {Local(2024, 10, 10, 10, 10, 10), "a|b||c", "2024-10-10 10:10:10|a|b||c"},
+        {Local(999, 1, 1, 0, 0, 0), "x", "999-01-01 00:00:00|x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CEventLog::FormatLine(c.when, c.text), c.line);
+    }
+    EXPECT_EQ(CLogFile::FileForm("2024-10-10 10:10:10|a|b||c"), "2024-10-10 10:10:10 a b  c");
+    EXPECT_EQ(CLogFile::DailyFileName(Local(2011, 3, 5, 9, 7)), "20110305log.txt");
+
+    CLogFile file;
+    file.SetFolder("/srv/vigilo/log/");
+    EXPECT_EQ(file.DailyPath(Local(2011, 3, 5, 0, 0)), "/srv/vigilo/log/20110305log.txt");
+    file.SetFolder("/srv/vigilo/log");
+    EXPECT_EQ(file.DailyPath(Local(2011, 3, 5, 0, 0)), "/srv/vigilo/log/20110305log.txt");
+}
+
+TEST_F(EventLogTest, TheThousandthLineSavesAllAndLeavesOnlyTheNote) {
+    const std::tm t = Local(2011, 3, 5, 9, 7, 2);
+    for (int i = 1; i < 1000; ++i) {
+        m_log.AddLogLine("Local", "line " + std::to_string(i), t);
+    }
+    EXPECT_EQ(m_log.LineCount(), 999u);
+    EXPECT_FALSE(fs::exists(m_folder / "20110305log.txt"));
+
+    const std::tm later = Local(2011, 3, 5, 9, 8, 0);
+    m_log.AddLogLine("Local", "line 1000", later);
+    EXPECT_EQ(m_log.Lines(),
+              (std::vector<std::string>{"2011-03-05 09:08:00|The latest 1000" + kSavedNote}));
+    const auto saved = FileLines(m_folder / "20110305log.txt");
+    ASSERT_EQ(saved.size(), 1000u);
+    EXPECT_EQ(saved.front(), "2011-03-05 09:07:02 line 1");
+    EXPECT_EQ(saved.back(), "2011-03-05 09:08:00 line 1000");
+}
+
+TEST_F(EventLogTest, SavesAppendToTheDaysFileAndANewDayStartsANewFile) {
+    m_log.AddLogLine("Local", "first|with a bar", Local(2011, 3, 5, 10, 0));
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 10, 0)), 1);
+    EXPECT_EQ(m_log.LineCount(), 0u);
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 10, 1)), 0); // nothing to write
+
+    m_log.AddLogLine("Local", "second", Local(2011, 3, 5, 22, 0));
+    m_log.AddLogLine("Local", "third", Local(2011, 3, 5, 23, 0));
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 23, 0)), 2);
+    EXPECT_EQ(ReadFile(m_folder / "20110305log.txt"), "2011-03-05 10:00:00 first with a bar\r\n"
+                                                      "2011-03-05 22:00:00 second\r\n"
+                                                      "2011-03-05 23:00:00 third\r\n");
+
+    m_log.AddLogLine("Local", "after midnight", Local(2011, 3, 6, 0, 5));
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 6, 0, 5)), 1);
+    EXPECT_EQ(ReadFile(m_folder / "20110306log.txt"), "2011-03-06 00:05:00 after midnight\r\n");
+    EXPECT_EQ(FileLines(m_folder / "20110305log.txt").size(), 3u);
+}
+
+TEST_F(EventLogTest, MinuteTicksSaveOnlyAt2358AndTheFlagHoldsUntilMidnight) {
+    const fs::path today = m_folder / "20110305log.txt";
+    m_log.AddLogLine("Local", "evening", Local(2011, 3, 5, 23, 50));
+
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 57)), 0);
+    EXPECT_FALSE(fs::exists(today));
+    EXPECT_FALSE(m_log.SavedToday());
+
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 58)), 1);
+    EXPECT_TRUE(m_log.SavedToday());
+    EXPECT_EQ(FileLines(today).size(), 1u);
+
+    // Until midnight no ordinary save writes: not the minute tick, not SaveLog,
+    // not the 1000-line rule, which then adds a "0 lines" note per line.
+    m_log.AddLogLine("Local", "late", Local(2011, 3, 5, 23, 59));
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 59)), 0);
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 23, 59)), 0);
+    for (int i = 0; i < 999; ++i) {
+        m_log.AddLogLine("Local", "busy", Local(2011, 3, 5, 23, 59, 30));
+    }
+    EXPECT_EQ(m_log.LineCount(), 1001u);
+    EXPECT_EQ(m_log.Lines().back(), "2011-03-05 23:59:30|The latest 0" + kSavedNote);
+    m_log.AddLogLine("Local", "busier", Local(2011, 3, 5, 23, 59, 31));
+    EXPECT_EQ(m_log.LineCount(), 1003u);
+    EXPECT_EQ(FileLines(today).size(), 1u);
+
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 6, 0, 0)), 0);
+    EXPECT_FALSE(m_log.SavedToday());
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 6, 0, 0)), 1003);
+    EXPECT_EQ(FileLines(m_folder / "20110306log.txt").size(), 1003u);
+}
+
+TEST_F(EventLogTest, ExitSaveInTheLastMinutesOfTheDayIsNotLost) {
+    m_log.AddLogLine("Local", "before", Local(2011, 3, 5, 23, 0));
+    m_log.DailySaveCheck(Local(2011, 3, 5, 23, 58));
+    m_log.AddLogLine("Local", "*** Vigilo Exits ***", Local(2011, 3, 5, 23, 59));
+    EXPECT_EQ(m_log.SaveLogOnExit(Local(2011, 3, 5, 23, 59)), 1);
+    EXPECT_EQ(FileLines(m_folder / "20110305log.txt"),
+              (std::vector<std::string>{"2011-03-05 23:00:00 before",
+                                        "2011-03-05 23:59:00 *** Vigilo Exits ***"}));
+}
+
+TEST_F(EventLogTest, AMissingFolderIsCreatedAndAnUnwritableOneKeepsTheLines) {
+    m_log.SetFolder((m_root / "deep" / "er" / "log").string());
+    m_log.AddLogLine("Local", "made it", Local(2011, 3, 5, 8, 0));
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 8, 0)), 1);
+    EXPECT_EQ(FileLines(m_root / "deep" / "er" / "log" / "20110305log.txt").size(), 1u);
+
+    // A plain file where the folder should be: no save can succeed.
+    const fs::path blocked = m_root / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    m_log.SetFolder(blocked.string());
+    const std::tm t = Local(2011, 3, 5, 9, 0);
+    for (int i = 0; i < 1000; ++i) {
+        m_log.AddLogLine("Local", "kept " + std::to_string(i), t);
+    }
+    auto lines = m_log.Lines();
+    ASSERT_EQ(lines.size(), 1001u);
+    EXPECT_EQ(lines.front(), "2011-03-05 09:00:00|kept 0");
+    EXPECT_EQ(lines.back(), "2011-03-05 09:00:00|The latest 0" + kSavedNote);
+
+    // Once the folder is usable the next save writes everything kept.
+    fs::remove(blocked);
+    EXPECT_EQ(m_log.SaveLog(t), 1001);
+    EXPECT_EQ(FileLines(blocked / "20110305log.txt").size(), 1001u);
+}
+
+TEST_F(EventLogTest, AWriteThatFailsHalfwayLeavesTheFileAsItWas) {
+    const std::tm t = Local(2011, 3, 5, 12, 0);
+    m_log.AddLogLine("Local", "already saved", t);
+    ASSERT_EQ(m_log.SaveLog(t), 1);
+    const fs::path file = m_folder / "20110305log.txt";
+    const auto before = ReadFile(file);
+    for (int i = 0; i < 200; ++i) {
+        m_log.AddLogLine("Local", "pending " + std::to_string(i), t);
+    }
+
+    // The child process may grow files only a little past their current size, so
+    // the save runs out of space part way, like a full disk.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = before.size() + 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int saved = m_log.SaveLog(t);
+        _exit(saved == 0 && m_log.LineCount() == 200 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save reported lines or dropped them";
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST_F(EventLogTest, LinesKeptWhileSavesFailAreCapped) {
+    std::ofstream(m_root / "blocked") << "not a folder";
+    m_log.SetFolder((m_root / "blocked").string());
+    const std::tm t = Local(2011, 3, 5, 9, 0);
+    const size_t added = CEventLog::kMaxKeptLines;
+    for (size_t i = 0; i < added; ++i) {
+        m_log.AddLogLine("Local", "line " + std::to_string(i), t);
+    }
+    // Past 1000 lines every line brings a "0 lines" note, so the cap is reached.
+    const auto lines = m_log.Lines();
+    EXPECT_EQ(lines.size(), CEventLog::kMaxKeptLines);
+    EXPECT_EQ(lines[lines.size() - 2], "2011-03-05 09:00:00|line " + std::to_string(added - 1));
+}
+
+TEST_F(EventLogTest, ConcurrentAppendsLoseNoLine) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 700; // enough to cross the 1000-line save twice
+    const std::tm t = Local(2011, 3, 5, 14, 0);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < kThreads; ++n) {
+        threads.emplace_back([&, n] {
+            for (int i = 0; i < kPerThread; ++i) {
+                if (n == 0) {
+                    m_log.AddLogLine("Local", "ui", t);
+                } else {
+                    m_log.AppendFromThread("web", t);
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    auto all = FileLines(m_folder / "20110305log.txt");
+    for (const auto& line : m_log.Lines()) {
+        all.push_back(CLogFile::FileForm(line));
+    }
+    int ui = 0, web = 0, notes = 0;
+    for (const auto& line : all) {
+        ui += line == "2011-03-05 14:00:00 ui";
+        web += line == "2011-03-05 14:00:00 web";
+        notes += line.find(kSavedNote) != std::string::npos;
+    }
+    EXPECT_EQ(ui, kPerThread);
+    EXPECT_EQ(web, kPerThread * (kThreads - 1));
+    EXPECT_EQ(notes, 2);
+}
+
+TEST_F(EventLogTest, TimeSourceStampsLinesWithoutAnExplicitTime) {
+    m_log.SetTimeSource([] { return Local(2011, 3, 5, 9, 7, 2); });
+    m_log.AddLogLine("Local", "*** Vigilo Starts ***");
+    m_log.AppendFromThread("web");
+    EXPECT_EQ(m_log.Lines(), (std::vector<std::string>{"2011-03-05 09:07:02|*** Vigilo Starts ***",
+                                                       "2011-03-05 09:07:02|web"}));
+    EXPECT_EQ(m_log.SaveLog(), 2);
+    EXPECT_TRUE(fs::exists(m_folder / "20110305log.txt"));
+}
+
+TEST(LogViewTest, NewestFirstSplitAtTheFirstBar) {
+    const std::vector<std::string> lines = {
+        "2011-03-05 09:07:02|Start",
+        "2011-03-05 09:07:03|text with | bars | inside",
+        "no bar at all",
+        "2011-03-05 09:07:04|",
+    };
+    EXPECT_EQ(LogViewRows(lines), (std::vector<SLogViewRow>{
+                                      {"2011-03-05 09:07:04", ""},
+                                      {"", "no bar at all"},
+                                      {"2011-03-05 09:07:03", "text with | bars | inside"},
+                                      {"2011-03-05 09:07:02", "Start"},
+                                  }));
+    EXPECT_TRUE(LogViewRows({}).empty());
+}
