@@ -1,0 +1,53 @@
+#include "capture/DisplayClock.h"
+
+CDisplayClock::CDisplayClock(std::chrono::milliseconds period)
+    : m_pacer(std::make_unique<CSteadyTickPacer>(period)) {}
+
+CDisplayClock::CDisplayClock(std::unique_ptr<CTickPacer> pacer) : m_pacer(std::move(pacer)) {}
+
+CDisplayClock::~CDisplayClock() {
+    Stop();
+    JoinFinished();
+}
+
+void CDisplayClock::JoinFinished() {
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
+        m_thread.join();
+    }
+}
+
+bool CDisplayClock::Start(std::function<void()> job) {
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        return false; // a job cannot restart its own clock
+    }
+    std::lock_guard lock(m_controlMutex);
+    if (m_running.load()) {
+        return false;
+    }
+    // A clock stopped from within its own job leaves a thread to collect.
+    JoinFinished();
+    m_pacer->Rearm();
+    m_running.store(true);
+    m_thread = std::thread([this, job = std::move(job)] {
+        while (m_running.load() && m_pacer->WaitForTick() && m_running.load()) {
+            job();
+        }
+    });
+    return true;
+}
+
+void CDisplayClock::Stop() {
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // From within the job: joining would wait for ourselves, and another
+        // thread stopping us at the same time may hold the control lock.
+        if (m_running.exchange(false)) {
+            m_pacer->Interrupt();
+        }
+        return;
+    }
+    std::lock_guard lock(m_controlMutex);
+    if (m_running.exchange(false)) {
+        m_pacer->Interrupt();
+    }
+    JoinFinished();
+}

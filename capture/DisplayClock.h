@@ -1,0 +1,43 @@
+#pragma once
+
+#include "capture/TickPacer.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A periodic clock on its own thread that runs one job per tick: the display
+// refresh grabs the shown cameras' newest frames with it every 100 ms, and
+// the recording clock writes frames with another instance.
+class CDisplayClock {
+public:
+    explicit CDisplayClock(std::chrono::milliseconds period = std::chrono::milliseconds(100));
+    // Tests pass a pacer they step by hand.
+    explicit CDisplayClock(std::unique_ptr<CTickPacer> pacer);
+    ~CDisplayClock();
+
+    CDisplayClock(const CDisplayClock&) = delete;
+    CDisplayClock& operator=(const CDisplayClock&) = delete;
+
+    // Starts ticking with this job; the first tick comes one period later.
+    // Returns false, and changes nothing, when the clock already runs or when
+    // called from within its own job.
+    bool Start(std::function<void()> job);
+
+    // Stops ticking and waits for a running job to end. Safe when stopped and
+    // from within the job itself (the clock then ends after the job).
+    void Stop();
+
+    bool IsRunning() const { return m_running.load(); }
+
+private:
+    void JoinFinished();
+
+    std::unique_ptr<CTickPacer> m_pacer;
+    std::mutex m_controlMutex;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "capture/Frame.h"
+
+#include <cstdint>
+#include <vector>
+
+// One format a device offers: a pixel format at a frame size, and the largest
+// size the device can deliver, against which the offer is measured.
+struct FrameCapability {
+    uint32_t pixelFormat = 0; // V4L2 fourcc
+    bool usable = true;       // false for formats we cannot decode
+    int width = 0;
+    int height = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+};
+
+// Which capability to apply: index -1 means none, and the size is then the
+// default 320 x 240.
+struct FrameSizeChoice {
+    int index = -1;
+    FrameSize size;
+};
+
+// The first usable capability whose size is the largest the device offers
+// wins at once; otherwise the last one that is at least as wide and as high
+// as every usable one before it.
+FrameSizeChoice ChooseFrameSize(const std::vector<FrameCapability>& capabilities);

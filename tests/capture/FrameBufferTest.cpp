@@ -1,0 +1,118 @@
+#include "capture/FrameBuffer.h"
+#include "capture/DemoCaptureSource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A source whose every frame is one byte value throughout, so a reader can
+// tell a torn frame from a whole one. Its size can be changed on the fly.
+class CFlatSource : public CCaptureSource {
+public:
+    int Open(const std::string&) override {
+        SetOpened(1);
+        return 1;
+    }
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, FrameSize& size) override {
+        size = Size();
+        if (!IsOpened() || bytes < size.Bytes()) {
+            return 0;
+        }
+        std::memset(buffer, ++m_value, size.Bytes());
+        return 1;
+    }
+    void Close() override { SetOpened(0); }
+    void Resize(FrameSize size) { SetSize(size); }
+
+private:
+    uint8_t m_value = 0;
+};
+
+bool IsFlat(const std::vector<uint8_t>& frame, std::size_t bytes) {
+    for (std::size_t i = 1; i < bytes; ++i) {
+        if (frame[i] != frame[0]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(FrameBuffer, ReadersAlwaysSeeWholeFrames) {
+    CFlatSource source;
+    source.Open("");
+    CFrameBuffer buffer;
+    std::atomic<bool> done{false};
+
+    std::thread writer([&] {
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+        }
+        done = true;
+    });
+    std::vector<uint8_t> frame(buffer.Size().Bytes());
+    int reads = 0;
+    uint64_t lastSequence = 0;
+    while (!done || reads < 100) {
+        ASSERT_EQ(buffer.CopyTo(frame.data(), frame.size()), 1);
+        ASSERT_TRUE(IsFlat(frame, frame.size())) << "torn frame after " << reads << " reads";
+        buffer.Read([&](const uint8_t* f, FrameSize size) {
+            ASSERT_EQ(size.Bytes(), frame.size());
+            ASSERT_EQ(std::memcmp(f, f + 1, size.Bytes() - 1), 0);
+        });
+        const uint64_t sequence = buffer.Sequence();
+        ASSERT_GE(sequence, lastSequence);
+        lastSequence = sequence;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(buffer.Sequence(), 3000u);
+}
+
+TEST(FrameBuffer, SizeChangeWaitsForResize) {
+    CFlatSource source;
+    source.Open("");
+    CFrameBuffer buffer;
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    std::vector<uint8_t> before(buffer.Size().Bytes());
+    ASSERT_EQ(buffer.CopyTo(before.data(), before.size()), 1);
+
+    // Both a larger and a smaller frame are refused and leave the old one.
+    for (FrameSize other : {FrameSize{640, 480}, FrameSize{160, 120}}) {
+        source.Resize(other);
+        EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
+        std::vector<uint8_t> after(before.size());
+        ASSERT_EQ(buffer.CopyTo(after.data(), after.size()), 1);
+        EXPECT_EQ(after, before);
+    }
+
+    ASSERT_TRUE(buffer.Resize({160, 120}));
+    EXPECT_EQ(buffer.Size(), (FrameSize{160, 120}));
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    std::vector<uint8_t> small(FrameBytes(160, 120));
+    FrameSize size;
+    EXPECT_EQ(buffer.CopyTo(small.data(), small.size() - 1, &size), 0) << "too small a target";
+    EXPECT_EQ(size, (FrameSize{160, 120}));
+    EXPECT_EQ(buffer.CopyTo(small.data(), small.size()), 1);
+
+    EXPECT_FALSE(buffer.Resize({0, 120}));
+    EXPECT_FALSE(buffer.Resize({-4, -4}));
+    EXPECT_EQ(buffer.Size(), (FrameSize{160, 120}));
+}
+
+TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {
+    CDemoCaptureSource demo;
+    CFrameBuffer buffer;
+    EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteNoFrame);
+    ASSERT_EQ(demo.Open("demo://1"), 1);
+    EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteOk);
+    EXPECT_EQ(buffer.WriteWith([](uint8_t*, FrameSize) { return false; }),
+              CFrameBuffer::kWriteNoFrame);
+    EXPECT_EQ(buffer.Sequence(), 1u);
+}
