@@ -333,3 +333,15 @@ TEST(EventLoopThreadTest, ManualClockMovedFromAnotherThreadWakesRun) {
     runner.get();
     EXPECT_EQ(when.get(), 100);
 }
+
+TEST(EventLoopThreadTest, RunForWithTheRealClockHandlesTicksAndReturns) {
+    CRealClock clock;
+    CEventLoop loop(clock);
+    int ticks = 0;
+    loop.SetHandler([&](unsigned, intptr_t, intptr_t) -> long { return ++ticks; });
+    loop.StartTimer(1001, 1, 2212);
+    const auto start = steady_clock::now();
+    loop.RunFor(30);
+    EXPECT_GE(ticks, 1);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(30));
+}

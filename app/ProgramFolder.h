@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// The program folder is Vigilo's data root (SysData.dat, log/, cache/, webserver/,
+// the output folders). It is, in order: --program-dir DIR; $VIGILO_HOME; the
+// executable's folder when writable (a portable install); $XDG_DATA_HOME/vigilo,
+// or ~/.local/share/vigilo.
+
+struct SProgramFolderInputs {
+    std::string programDirArg; // the --program-dir value, empty when not given
+    std::string vigiloHome;    // $VIGILO_HOME
+    std::string exeFolder;     // the folder of the running executable
+    bool exeFolderWritable = false;
+    std::string xdgDataHome; // $XDG_DATA_HOME
+    std::string home;        // $HOME
+};
+
+// Picks the folder from the inputs alone. The result never ends in "/" (except "/").
+std::string ResolveProgramFolder(const SProgramFolderInputs& inputs);
+
+// The value of "--program-dir DIR" or "--program-dir=DIR" (the last one given);
+// empty when absent.
+std::string ProgramDirArgument(int argc, const char* const* argv);
+
+// The running executable's full path (from /proc/self/exe); empty when unknown.
+std::string ExecutablePath();
+
+// ResolveProgramFolder() for this process: reads the environment and the
+// executable's location. Relative paths are made absolute.
+std::string ProgramFolder(const std::string& programDirArg);
