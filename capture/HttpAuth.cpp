@@ -1,0 +1,261 @@
+#include "capture/HttpAuth.h"
+
+#include "capture/HttpMd5.h"
+
+#include <cctype>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsTokenChar(char c) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+        return false;
+    return std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+}
+
+void SkipSpace(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+}
+
+std::string ReadToken(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && IsTokenChar(text[pos]))
+        ++pos;
+    return std::string(text.substr(start, pos - start));
+}
+
+// A token or a quoted string; a token68 value such as "abc==" is read whole.
+std::string ReadValue(std::string_view text, std::size_t& pos) {
+    if (pos < text.size() && text[pos] == '"') {
+        std::string value;
+        ++pos;
+        while (pos < text.size() && text[pos] != '"') {
+            if (text[pos] == '\\' && pos + 1 < text.size())
+                ++pos;
+            value += text[pos++];
+        }
+        if (pos < text.size())
+            ++pos;
+        return value;
+    }
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ',' && text[pos] != ' ' && text[pos] != '\t')
+        ++pos;
+    return std::string(text.substr(start, pos - start));
+}
+
+std::string Quote(const std::string& value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The qop token to answer with, "" for the old no-qop form, or "?" when the
+// server offers only protections this client does not implement.
+std::string PickQop(const CHttpChallenge& challenge) {
+    const auto it = challenge.m_params.find("qop");
+    if (it == challenge.m_params.end())
+        return "";
+    bool authInt = false;
+    std::size_t pos = 0;
+    const std::string& list = it->second;
+    while (pos <= list.size()) {
+        std::size_t end = list.find(',', pos);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string item = list.substr(pos, end - pos);
+        const auto first = item.find_first_not_of(" \t");
+        const auto last = item.find_last_not_of(" \t");
+        item = first == std::string::npos ? "" : Lower(item.substr(first, last - first + 1));
+        if (item == "auth")
+            return "auth";
+        if (item == "auth-int")
+            authInt = true;
+        pos = end + 1;
+    }
+    return authInt ? "auth-int" : "?";
+}
+
+std::string NewCnonce() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned> digit(0, 15);
+    static const char kDigits[] = "0123456789abcdef";
+    std::string cnonce;
+    for (int i = 0; i < 16; ++i)
+        cnonce += kDigits[digit(device)];
+    return cnonce;
+}
+
+} // namespace
+
+std::string CHttpChallenge::Param(const std::string& name) const {
+    const auto it = m_params.find(name);
+    return it == m_params.end() ? std::string() : it->second;
+}
+
+std::vector<CHttpChallenge> ParseHttpChallenges(std::string_view value) {
+    std::vector<CHttpChallenge> challenges;
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        while (pos < value.size() && (value[pos] == ',' || value[pos] == ' ' || value[pos] == '\t'))
+            ++pos;
+        if (pos >= value.size())
+            break;
+        std::string scheme = ReadToken(value, pos);
+        if (scheme.empty()) {
+            ++pos; // a stray character: step over it so parsing always advances
+            continue;
+        }
+        CHttpChallenge challenge;
+        challenge.m_scheme = Lower(scheme);
+        for (;;) {
+            SkipSpace(value, pos);
+            const std::size_t paramStart = pos;
+            const std::string name = ReadToken(value, pos);
+            SkipSpace(value, pos);
+            if (name.empty() || pos >= value.size() || value[pos] != '=') {
+                // Not "name=value": the start of the next challenge (or a token68).
+                pos = paramStart;
+                break;
+            }
+            ++pos;
+            SkipSpace(value, pos);
+            challenge.m_params[Lower(name)] = ReadValue(value, pos);
+            SkipSpace(value, pos);
+            if (pos < value.size() && value[pos] == ',')
+                ++pos;
+            else
+                break;
+        }
+        challenges.push_back(std::move(challenge));
+    }
+    return challenges;
+}
+
+std::string HttpBasicAuthorization(const std::string& user, const std::string& password) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string plain = user + ":" + password;
+    std::string out = "Basic ";
+    std::size_t i = 0;
+    for (; i + 2 < plain.size(); i += 3) {
+        const unsigned n = static_cast<unsigned char>(plain[i]) << 16 |
+                           static_cast<unsigned char>(plain[i + 1]) << 8 |
+                           static_cast<unsigned char>(plain[i + 2]);
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i + 1 == plain.size()) {
+        const unsigned n = static_cast<unsigned char>(plain[i]) << 16;
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == plain.size()) {
+        const unsigned n = static_cast<unsigned char>(plain[i]) << 16 |
+                           static_cast<unsigned char>(plain[i + 1]) << 8;
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+bool HttpDigestSupported(const CHttpChallenge& challenge) {
+    if (challenge.m_scheme != "digest" || challenge.Param("nonce").empty())
+        return false;
+    const std::string algorithm = Lower(challenge.Param("algorithm"));
+    if (!algorithm.empty() && algorithm != "md5" && algorithm != "md5-sess")
+        return false;
+    return PickQop(challenge) != "?";
+}
+
+std::string HttpDigestAuthorization(const CHttpChallenge& challenge, const std::string& user,
+                                    const std::string& password, const std::string& method,
+                                    const std::string& uri, const std::string& cnonce,
+                                    std::uint32_t nc) {
+    if (!HttpDigestSupported(challenge))
+        return "";
+    const std::string realm = challenge.Param("realm");
+    const std::string nonce = challenge.Param("nonce");
+    const std::string algorithm = challenge.Param("algorithm");
+    const std::string qop = PickQop(challenge);
+    char ncText[9];
+    std::snprintf(ncText, sizeof ncText, "%08x", nc);
+
+    std::string ha1 = CHttpMd5::Hex(user + ":" + realm + ":" + password);
+    if (Lower(algorithm) == "md5-sess")
+        ha1 = CHttpMd5::Hex(ha1 + ":" + nonce + ":" + cnonce);
+    std::string a2 = method + ":" + uri;
+    if (qop == "auth-int")
+        a2 += ":" + CHttpMd5::Hex(""); // a GET carries an empty body
+    const std::string ha2 = CHttpMd5::Hex(a2);
+    const std::string response = qop.empty() ? CHttpMd5::Hex(ha1 + ":" + nonce + ":" + ha2)
+                                             : CHttpMd5::Hex(ha1 + ":" + nonce + ":" + ncText +
+                                                             ":" + cnonce + ":" + qop + ":" + ha2);
+
+    std::string out = "Digest username=" + Quote(user) + ", realm=" + Quote(realm) +
+                      ", nonce=" + Quote(nonce) + ", uri=" + Quote(uri);
+    if (!algorithm.empty())
+        out += ", algorithm=" + algorithm;
+    out += ", response=" + Quote(response);
+    if (challenge.m_params.count("opaque"))
+        out += ", opaque=" + Quote(challenge.Param("opaque"));
+    if (!qop.empty())
+        out += ", qop=" + qop + ", nc=" + ncText + ", cnonce=" + Quote(cnonce);
+    return out;
+}
+
+bool CHttpAuthCache::Accept(const std::vector<CHttpChallenge>& challenges) {
+    Reset();
+    for (const CHttpChallenge& challenge : challenges) {
+        if (HttpDigestSupported(challenge)) {
+            m_scheme = EScheme::Digest;
+            m_digest = challenge;
+            m_cnonce = NewCnonce();
+            return true;
+        }
+    }
+    for (const CHttpChallenge& challenge : challenges) {
+        if (challenge.m_scheme == "basic") {
+            m_scheme = EScheme::Basic;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CHttpAuthCache::Authorization(const std::string& user, const std::string& password,
+                                          const std::string& method, const std::string& uri) {
+    switch (m_scheme) {
+    case EScheme::Basic:
+        return HttpBasicAuthorization(user, password);
+    case EScheme::Digest:
+        return HttpDigestAuthorization(m_digest, user, password, method, uri, m_cnonce, ++m_nc);
+    case EScheme::None:
+        break;
+    }
+    return "";
+}
+
+void CHttpAuthCache::Reset() {
+    m_scheme = EScheme::None;
+    m_digest = CHttpChallenge();
+    m_cnonce.clear();
+    m_nc = 0;
+}

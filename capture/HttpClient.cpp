@@ -1,0 +1,307 @@
+#include "capture/HttpClient.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CAddrInfoFree {
+    void operator()(addrinfo* info) const { freeaddrinfo(info); }
+};
+using CAddrList = std::unique_ptr<addrinfo, CAddrInfoFree>;
+
+class CFd {
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+enum class EWait { Ready, Timeout, Cancelled, Failed };
+
+// Waits for events on fd, or for the cancel descriptor, at most timeoutMs.
+EWait WaitFor(int fd, short events, int cancelFd, int timeoutMs) {
+    pollfd fds[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+    const nfds_t count = cancelFd >= 0 ? 2 : 1;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int rc = ::poll(fds, count, RemainingMs(deadline));
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            return EWait::Failed;
+        }
+        if (count == 2 && fds[1].revents != 0)
+            return EWait::Cancelled;
+        if (rc == 0)
+            return EWait::Timeout;
+        return EWait::Ready;
+    }
+}
+
+// A name lookup on its own thread. getaddrinfo cannot be interrupted, so the
+// caller waits on a pipe with its deadline and cancel descriptor; if it gives
+// up, the thread finishes alone and the last owner frees the job.
+struct CLookupJob {
+    std::mutex m_mutex;
+    int m_pipe[2] = {-1, -1};
+    addrinfo* m_result = nullptr;
+    int m_rc = EAI_AGAIN;
+
+    ~CLookupJob() {
+        if (m_result)
+            freeaddrinfo(m_result);
+        for (int fd : m_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+};
+
+EHttpError Lookup(const std::string& host, int port, int cancelFd, Clock::time_point deadline,
+                  CAddrList& out) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    const std::string service = std::to_string(port);
+
+    // Literal addresses, the usual case for cameras, need no lookup thread.
+    addrinfo numericHints = hints;
+    numericHints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host.c_str(), service.c_str(), &numericHints, &result) == 0) {
+        out.reset(result);
+        return EHttpError::None;
+    }
+
+    auto job = std::make_shared<CLookupJob>();
+    if (::pipe2(job->m_pipe, O_CLOEXEC) != 0)
+        return EHttpError::Resolve;
+    try {
+        std::thread([job, host, service, hints] {
+            addrinfo* found = nullptr;
+            const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+            {
+                std::lock_guard<std::mutex> lock(job->m_mutex);
+                job->m_rc = rc;
+                job->m_result = found;
+            }
+            const char done = 1;
+            [[maybe_unused]] const ssize_t written = ::write(job->m_pipe[1], &done, 1);
+        }).detach();
+    } catch (const std::system_error&) {
+        return EHttpError::Resolve;
+    }
+
+    switch (WaitFor(job->m_pipe[0], POLLIN, cancelFd, RemainingMs(deadline))) {
+    case EWait::Ready:
+        break;
+    case EWait::Cancelled:
+        return EHttpError::Cancelled;
+    case EWait::Timeout:
+        return EHttpError::Timeout;
+    case EWait::Failed:
+        return EHttpError::Resolve;
+    }
+    std::lock_guard<std::mutex> lock(job->m_mutex);
+    if (job->m_rc != 0 || !job->m_result)
+        return EHttpError::Resolve;
+    out.reset(job->m_result);
+    job->m_result = nullptr;
+    return EHttpError::None;
+}
+
+// Tries each address in turn until one accepts, within the deadline.
+EHttpError Connect(const addrinfo* list, int cancelFd, Clock::time_point deadline, CFd& out) {
+    EHttpError error = EHttpError::Connect;
+    for (const addrinfo* address = list; address; address = address->ai_next) {
+        CFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                        address->ai_protocol));
+        if (fd.Get() < 0)
+            continue;
+        if (::connect(fd.Get(), address->ai_addr, address->ai_addrlen) != 0) {
+            if (errno != EINPROGRESS)
+                continue;
+            switch (WaitFor(fd.Get(), POLLOUT, cancelFd, RemainingMs(deadline))) {
+            case EWait::Ready:
+                break;
+            case EWait::Cancelled:
+                return EHttpError::Cancelled;
+            case EWait::Timeout:
+                error = EHttpError::Timeout;
+                continue;
+            case EWait::Failed:
+                continue;
+            }
+            int soError = 0;
+            socklen_t length = sizeof soError;
+            if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &soError, &length) != 0 ||
+                soError != 0)
+                continue;
+        }
+        out.Reset(fd.Release());
+        return EHttpError::None;
+    }
+    return error;
+}
+
+EHttpError SendAll(int fd, const std::string& data, const CHttpClientOptions& options,
+                   Clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int wait = std::min(options.m_receiveTimeoutMs, RemainingMs(deadline));
+            switch (WaitFor(fd, POLLOUT, options.m_cancelFd, wait)) {
+            case EWait::Ready:
+                continue;
+            case EWait::Cancelled:
+                return EHttpError::Cancelled;
+            case EWait::Timeout:
+                return EHttpError::Timeout;
+            case EWait::Failed:
+                return EHttpError::Send;
+            }
+        }
+        return EHttpError::Send;
+    }
+    return EHttpError::None;
+}
+
+} // namespace
+
+const char* HttpErrorText(EHttpError error) {
+    switch (error) {
+    case EHttpError::None:
+        return "no error";
+    case EHttpError::BadAddress:
+        return "invalid address";
+    case EHttpError::Resolve:
+        return "unknown host";
+    case EHttpError::Connect:
+        return "connection failed";
+    case EHttpError::Send:
+        return "sending the request failed";
+    case EHttpError::Timeout:
+        return "timed out";
+    case EHttpError::Cancelled:
+        return "cancelled";
+    case EHttpError::TooLarge:
+        return "answer too large";
+    case EHttpError::Malformed:
+        return "malformed answer";
+    }
+    return "unknown error";
+}
+
+EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::string& request,
+                                 CHttpResponse& response) {
+    if (host.empty() || port < 1 || port > 65535)
+        return EHttpError::BadAddress;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point total = start + std::chrono::milliseconds(m_options.m_totalTimeoutMs);
+    const Clock::time_point connectBy =
+        std::min(total, start + std::chrono::milliseconds(m_options.m_connectTimeoutMs));
+
+    CAddrList addresses;
+    EHttpError error = Lookup(host, port, m_options.m_cancelFd, connectBy, addresses);
+    if (error != EHttpError::None)
+        return error;
+    CFd fd;
+    error = Connect(addresses.get(), m_options.m_cancelFd, connectBy, fd);
+    if (error != EHttpError::None)
+        return error;
+    error = SendAll(fd.Get(), request, m_options, total);
+    if (error != EHttpError::None)
+        return error;
+
+    // One byte beyond the limit tells an answer that fills the buffer exactly
+    // from one that does not fit.
+    const std::size_t limit = m_options.m_maxResponseBytes;
+    std::string bytes;
+    char chunk[65536];
+    bool eof = false;
+    for (;;) {
+        switch (response.Update(bytes, eof)) {
+        case CHttpResponse::EState::Complete:
+            return EHttpError::None;
+        case CHttpResponse::EState::Malformed:
+            return EHttpError::Malformed;
+        case CHttpResponse::EState::NeedMore:
+            break;
+        }
+        const int wait = std::min(m_options.m_receiveTimeoutMs, RemainingMs(total));
+        switch (WaitFor(fd.Get(), POLLIN, m_options.m_cancelFd, wait)) {
+        case EWait::Ready:
+            break;
+        case EWait::Cancelled:
+            return EHttpError::Cancelled;
+        case EWait::Timeout:
+            return EHttpError::Timeout;
+        case EWait::Failed:
+            return EHttpError::Malformed;
+        }
+        const std::size_t room = limit + 1 - bytes.size();
+        const ssize_t n = ::recv(fd.Get(), chunk, std::min(room, sizeof chunk), 0);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            // A reset after the answer was sent still leaves a usable answer
+            // when it was framed by the close.
+            eof = true;
+            continue;
+        }
+        if (n == 0) {
+            eof = true;
+            continue;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > limit)
+            return EHttpError::TooLarge;
+    }
+}

@@ -1,0 +1,261 @@
+#include "capture/IpCamera.h"
+
+#include "capture/HttpClient.h"
+#include "capture/HttpResponse.h"
+#include "capture/IpCameraJpeg.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+// Fetch buffer for one answer, head included.
+constexpr std::size_t kFetchBufferBytes = 524288;
+
+std::string TrimSpace(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::size_t FindNoCase(const std::string& text, const std::string& needle) {
+    if (needle.size() > text.size())
+        return std::string::npos;
+    for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        std::size_t j = 0;
+        while (j < needle.size() && std::tolower(static_cast<unsigned char>(text[i + j])) ==
+                                        std::tolower(static_cast<unsigned char>(needle[j])))
+            ++j;
+        if (j == needle.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+// 1..65535, or -1.
+int ParsePort(const std::string& text) {
+    if (text.empty() || text.size() > 5)
+        return -1;
+    int port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        port = port * 10 + (c - '0');
+    }
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
+// A typed URL may hold spaces or control characters; sent raw they would
+// break the request line or smuggle in header lines.
+std::string EncodePath(const std::string& path) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c <= 0x20 || c >= 0x7f) {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string BuildRequest(const std::string& target, const std::string& hostHeader,
+                         const std::string& authorization) {
+    // Host is required by HTTP/1.1 servers; Connection: close makes the
+    // camera end the answer by closing instead of waiting for a next request.
+    std::string request = "GET " + target + " HTTP/1.1\r\n";
+    request += "Host: " + hostHeader + "\r\n";
+    request += "Pragma: no-cache\r\n";
+    request += "Cache-Control: no-cache\r\n";
+    request += "Connection: close\r\n";
+    if (!authorization.empty())
+        request += "Authorization: " + authorization + "\r\n";
+    request += "\r\n";
+    return request;
+}
+
+EIpFetchError FromHttpError(EHttpError error) {
+    switch (error) {
+    case EHttpError::None:
+        return EIpFetchError::None;
+    case EHttpError::BadAddress:
+        return EIpFetchError::BadUrl;
+    case EHttpError::Resolve:
+    case EHttpError::Connect:
+    case EHttpError::Send:
+        return EIpFetchError::Network;
+    case EHttpError::Timeout:
+        return EIpFetchError::Timeout;
+    case EHttpError::Cancelled:
+        return EIpFetchError::Cancelled;
+    case EHttpError::TooLarge:
+        return EIpFetchError::TooLarge;
+    case EHttpError::Malformed:
+        return EIpFetchError::BadResponse;
+    }
+    return EIpFetchError::BadResponse;
+}
+
+bool Fail(CIpFetchResult* result, EIpFetchError error) {
+    if (result)
+        result->m_error = error;
+    return false;
+}
+
+} // namespace
+
+bool ParseCameraUrl(const std::string& url, std::string& host, std::string& path,
+                    std::string& portText) {
+    std::string rest = TrimSpace(url);
+    const std::size_t scheme = FindNoCase(rest, "http://");
+    if (scheme != std::string::npos)
+        rest.erase(0, scheme + 7);
+
+    const std::size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+        host = rest.substr(0, slash);
+        path = rest.substr(slash + 1);
+    } else {
+        host = rest;
+        path.clear();
+    }
+
+    portText = "80";
+    if (host.empty())
+        return false;
+    // "[fe80::1]:8080": the colons inside the brackets belong to the address.
+    if (host[0] == '[') {
+        const std::size_t close = host.find(']');
+        if (close != std::string::npos) {
+            const std::string after = host.substr(close + 1);
+            host = host.substr(1, close - 1);
+            if (after.empty())
+                return false;
+            // Anything but ":port" after the bracket is kept as port text, so
+            // that it is refused rather than silently dropped.
+            portText = after[0] == ':' ? after.substr(1) : after;
+            return !portText.empty();
+        }
+    }
+    const std::size_t colon = host.find(':');
+    if (colon == std::string::npos)
+        return false;
+    portText = host.substr(colon + 1);
+    host.erase(colon);
+    return !portText.empty();
+}
+
+const char* IpFetchErrorText(EIpFetchError error) {
+    switch (error) {
+    case EIpFetchError::None:
+        return "no error";
+    case EIpFetchError::NoUrl:
+        return "no camera URL";
+    case EIpFetchError::BadUrl:
+        return "invalid camera URL or port";
+    case EIpFetchError::Network:
+        return "cannot reach the camera";
+    case EIpFetchError::Timeout:
+        return "the camera did not answer in time";
+    case EIpFetchError::Cancelled:
+        return "cancelled";
+    case EIpFetchError::TooLarge:
+        return "the picture is larger than 512 KB";
+    case EIpFetchError::BadResponse:
+        return "the camera's answer is not valid HTTP";
+    case EIpFetchError::HttpStatus:
+        return "the camera refused the request";
+    case EIpFetchError::AuthFailed:
+        return "the camera refused the user name or password";
+    case EIpFetchError::NotJpeg:
+        return "the camera's answer is not a JPEG picture";
+    }
+    return "unknown error";
+}
+
+bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+                  const CIpFetchOptions& options, CIpFetchResult* result) {
+    if (result)
+        *result = CIpFetchResult();
+    if (TrimSpace(settings.m_ipUrl).empty())
+        return Fail(result, EIpFetchError::NoUrl);
+    if (!frame || width < 1 || height < 1)
+        return Fail(result, EIpFetchError::BadUrl);
+
+    std::string host, path, portText;
+    const bool urlPort = ParseCameraUrl(settings.m_ipUrl, host, path, portText);
+    // A port written in the URL is what the user means; the separate port
+    // field applies only when the URL names none.
+    const int port = urlPort ? ParsePort(portText) : settings.m_ipPort;
+    if (host.empty() || port < 1 || port > 65535)
+        return Fail(result, EIpFetchError::BadUrl);
+    for (unsigned char c : host) {
+        if (c <= 0x20 || c >= 0x7f)
+            return Fail(result, EIpFetchError::BadUrl);
+    }
+
+    const std::string target = "/" + EncodePath(path);
+    std::string hostHeader = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    if (port != 80)
+        hostHeader += ":" + std::to_string(port);
+
+    CHttpAuthCache localCache;
+    CHttpAuthCache& auth = options.m_authCache ? *options.m_authCache : localCache;
+    const bool haveUser = !settings.m_ipUser.empty();
+    if (!haveUser)
+        auth.Reset();
+
+    CHttpClientOptions httpOptions;
+    httpOptions.m_connectTimeoutMs = options.m_connectTimeoutMs;
+    httpOptions.m_receiveTimeoutMs = options.m_receiveTimeoutMs;
+    httpOptions.m_totalTimeoutMs = options.m_totalTimeoutMs;
+    httpOptions.m_maxResponseBytes = kFetchBufferBytes;
+    httpOptions.m_cancelFd = options.m_cancelFd;
+    CHttpClient client(httpOptions);
+
+    // At most two requests: the first with what the cache knows, and after a
+    // 401 one more answering the fresh challenge.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string authorization =
+            haveUser ? auth.Authorization(settings.m_ipUser, settings.m_ipPassword, "GET", target)
+                     : std::string();
+        CHttpResponse response;
+        const EHttpError error =
+            client.Exchange(host, port, BuildRequest(target, hostHeader, authorization), response);
+        if (error != EHttpError::None)
+            return Fail(result, FromHttpError(error));
+        if (result)
+            result->m_httpStatus = response.Status();
+
+        if (response.HasStatusLine() && response.Status() == 401) {
+            if (!haveUser || attempt == 1) {
+                auth.Reset();
+                return Fail(result, EIpFetchError::AuthFailed);
+            }
+            std::vector<CHttpChallenge> challenges;
+            for (const std::string& value : response.Headers("www-authenticate")) {
+                for (CHttpChallenge& challenge : ParseHttpChallenges(value))
+                    challenges.push_back(std::move(challenge));
+            }
+            if (!auth.Accept(challenges))
+                return Fail(result, EIpFetchError::AuthFailed);
+            continue;
+        }
+        if (response.HasStatusLine() && (response.Status() < 200 || response.Status() > 299))
+            return Fail(result, EIpFetchError::HttpStatus);
+
+        const std::string& picture = response.Body();
+        if (!DecodeJpegToFrame(reinterpret_cast<const std::uint8_t*>(picture.data()),
+                               picture.size(), frame, width, height))
+            return Fail(result, EIpFetchError::NotJpeg);
+        return true;
+    }
+    return Fail(result, EIpFetchError::AuthFailed);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "capture/HttpAuth.h"
+
+#include <cstdint>
+#include <string>
+
+// What the network camera source needs of a camera record; the controller
+// fills it from the record, so capture does not depend on the configuration.
+struct CIpCameraSettings {
+    std::string m_ipUrl;
+    int m_ipPort = 80;
+    std::string m_ipUser;
+    std::string m_ipPassword;
+};
+
+// Splits a camera URL into host, path (without the leading "/") and port
+// text ("80" when the URL names none). An optional "http://" is dropped,
+// whatever its case; a bracketed IPv6 host keeps its colons. Returns true
+// when the URL itself names a port (a non-empty port text after ":").
+bool ParseCameraUrl(const std::string& url, std::string& host, std::string& path,
+                    std::string& portText);
+
+enum class EIpFetchError {
+    None,
+    NoUrl,       // empty URL: nothing was attempted
+    BadUrl,      // no host, or an invalid port
+    Network,     // lookup, connect or send failed (see m_httpError)
+    Timeout,     // no connection or no answer in time
+    Cancelled,   // the owner asked the fetch to stop
+    TooLarge,    // the answer exceeds the 512 KB fetch buffer
+    BadResponse, // not a readable HTTP answer
+    HttpStatus,  // the camera answered with a status other than 2xx
+    AuthFailed,  // 401 without credentials, or credentials refused
+    NotJpeg,     // the picture does not decode as JPEG
+};
+
+const char* IpFetchErrorText(EIpFetchError error);
+
+struct CIpFetchOptions {
+    int m_connectTimeoutMs = 3000;
+    int m_receiveTimeoutMs = 3000;
+    int m_totalTimeoutMs = 15000;
+    // Readable descriptor = give up at once (-1: none).
+    int m_cancelFd = -1;
+    // Remembers the camera's last authentication challenge between fetches;
+    // null: each fetch learns it anew (one refused request more per frame).
+    CHttpAuthCache* m_authCache = nullptr;
+};
+
+struct CIpFetchResult {
+    EIpFetchError m_error = EIpFetchError::None;
+    int m_httpStatus = 0; // of the last answer, 0 for a bare picture or none
+};
+
+// Fetches one picture from the camera and draws it stretched into frame
+// (width x height, BGR, bottom row first). One blocking exchange with
+// time-outs; on failure false, with the frame left as the caller prepared it.
+bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+                  const CIpFetchOptions& options = {}, CIpFetchResult* result = nullptr);

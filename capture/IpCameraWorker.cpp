@@ -1,0 +1,117 @@
+#include "capture/IpCameraWorker.h"
+
+#include "capture/Frame.h"
+
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+CIpCameraWorker::CIpCameraWorker(const CIpCameraSettings& settings, int width, int height,
+                                 const CIpFetchOptions& options, int intervalMs)
+    : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
+      m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
+      m_intervalMs(intervalMs > 0 ? intervalMs : 0) {}
+
+CIpCameraWorker::~CIpCameraWorker() {
+    Stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CIpCameraWorker::SetOnFetched(std::function<void(bool ok)> callback) {
+    m_onFetched = std::move(callback);
+}
+
+bool CIpCameraWorker::Start() {
+    if (m_thread.joinable())
+        return true;
+    if (m_wakeFd < 0) {
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0)
+            return false;
+    } else {
+        // Drain the wake-up left by an earlier Stop.
+        eventfd_t value = 0;
+        [[maybe_unused]] const int rc = eventfd_read(m_wakeFd, &value);
+    }
+    try {
+        m_front.assign(FrameBytes(m_width, m_height), 0);
+        m_back.assign(FrameBytes(m_width, m_height), 0);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = false;
+        }
+        m_thread = std::thread(&CIpCameraWorker::Run, this);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void CIpCameraWorker::Stop() {
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    // Wakes a fetch blocked in lookup, connect or receive.
+    eventfd_write(m_wakeFd, 1);
+    m_thread.join();
+}
+
+CIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {
+    CIpLatest latest;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    latest.m_fresh = m_fresh;
+    latest.m_sequence = m_sequence;
+    if (m_hasPicture && frame && width == m_width && height == m_height) {
+        std::memcpy(frame, m_front.data(), m_front.size());
+        latest.m_hasPicture = true;
+    }
+    return latest;
+}
+
+CIpFetchResult CIpCameraWorker::LastResult() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastResult;
+}
+
+void CIpCameraWorker::Run() {
+    CIpFetchOptions options = m_options;
+    options.m_cancelFd = m_wakeFd;
+    options.m_authCache = &m_authCache;
+    for (;;) {
+        const auto started = std::chrono::steady_clock::now();
+        CIpFetchResult result;
+        const bool ok =
+            FetchIpFrame(m_settings, m_back.data(), m_width, m_height, options, &result);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return;
+            if (ok) {
+                m_front.swap(m_back);
+                m_hasPicture = true;
+                ++m_sequence;
+            }
+            m_fresh = ok;
+            m_lastResult = result;
+        }
+        if (m_onFetched) {
+            // Nothing may leave this thread as an exception.
+            try {
+                m_onFetched(ok);
+            } catch (...) {
+            }
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_until(lock, started + std::chrono::milliseconds(m_intervalMs),
+                              [this] { return m_stop; }))
+            return;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "capture/HttpAuth.h"
+#include "capture/IpCamera.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What Latest handed over.
+struct CIpLatest {
+    bool m_hasPicture = false;    // a picture was copied into the caller's frame
+    bool m_fresh = false;         // the most recent completed fetch succeeded
+    std::uint64_t m_sequence = 0; // counts pictures received; a change means a new one
+};
+
+// Fetches one network camera's pictures on its own thread and keeps the
+// newest, so that a dead or slow camera never holds up the caller's tick or
+// the other cameras: the tick only copies what is already there.
+class CIpCameraWorker {
+public:
+    // intervalMs: time between the starts of two fetches (a slower fetch is
+    // followed at once by the next).
+    CIpCameraWorker(const CIpCameraSettings& settings, int width, int height,
+                    const CIpFetchOptions& options = {}, int intervalMs = 100);
+    ~CIpCameraWorker();
+    CIpCameraWorker(const CIpCameraWorker&) = delete;
+    CIpCameraWorker& operator=(const CIpCameraWorker&) = delete;
+
+    // Runs on the worker thread after every completed fetch, with its
+    // outcome; set it before Start. It must be quick and must not call Stop.
+    void SetOnFetched(std::function<void(bool ok)> callback);
+
+    // Starts fetching; false when the thread or its wake-up could not be made.
+    bool Start();
+    // Ends a fetch in progress at once and joins the thread.
+    void Stop();
+    bool Running() const { return m_thread.joinable(); }
+
+    // Copies the newest picture into frame without waiting for the network.
+    // Nothing is copied (m_hasPicture false) before the first picture or when
+    // width x height differs from the worker's size.
+    CIpLatest Latest(std::uint8_t* frame, int width, int height) const;
+    // The outcome of the most recent completed fetch.
+    CIpFetchResult LastResult() const;
+
+private:
+    void Run();
+
+    const CIpCameraSettings m_settings;
+    const int m_width;
+    const int m_height;
+    const CIpFetchOptions m_options;
+    const int m_intervalMs;
+    std::function<void(bool)> m_onFetched;
+
+    int m_wakeFd = -1; // eventfd: readable = stop now
+    std::thread m_thread;
+    CHttpAuthCache m_authCache; // worker thread only
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::vector<std::uint8_t> m_front; // newest picture, under m_mutex
+    std::vector<std::uint8_t> m_back;  // worker thread only
+    bool m_hasPicture = false;
+    bool m_fresh = false;
+    std::uint64_t m_sequence = 0;
+    CIpFetchResult m_lastResult;
+};

@@ -1,0 +1,175 @@
+#include "capture/HttpAuth.h"
+#include "capture/HttpMd5.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(HttpMd5Test, MatchesPublishedVectorsWholeAndInPieces) {
+    const struct {
+        std::string text;
+        std::string hex;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"1234567890123456789012345678901234567890123456789012345678901234567890123456789"
+         "0",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CHttpMd5::Hex(c.text), c.hex) << c.text;
+        // Uneven pieces cross the 64-byte block boundary at odd places.
+        for (std::size_t piece = 1; piece <= 7; ++piece) {
+            CHttpMd5 md5;
+            for (std::size_t i = 0; i < c.text.size(); i += piece)
+                md5.Update(std::string_view(c.text).substr(i, piece));
+            std::uint8_t digest[16];
+            md5.Final(digest);
+            char hex[33];
+            for (int i = 0; i < 16; ++i)
+                std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+            EXPECT_EQ(std::string(hex), c.hex) << c.text << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(HttpAuthTest, BasicEncodesUserColonPasswordInBase64) {
+    EXPECT_EQ(HttpBasicAuthorization("Aladdin", "open sesame"),
+              "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    EXPECT_EQ(HttpBasicAuthorization("a", ""), "Basic YTo=");
+    EXPECT_EQ(HttpBasicAuthorization("ab", ""), "Basic YWI6");
+    EXPECT_EQ(HttpBasicAuthorization("user", "s3cret"), "Basic dXNlcjpzM2NyZXQ=");
+}
+
+TEST(HttpAuthTest, ParsesChallengeLists) {
+    auto challenges = ParseHttpChallenges(
+        R"(Digest realm="cam one", nonce="a,b", qop="auth,auth-int", algorithm=MD5, Basic realm="x\"y")");
+    ASSERT_EQ(challenges.size(), 2u);
+    EXPECT_EQ(challenges[0].m_scheme, "digest");
+    EXPECT_EQ(challenges[0].Param("realm"), "cam one");
+    EXPECT_EQ(challenges[0].Param("nonce"), "a,b");
+    EXPECT_EQ(challenges[0].Param("qop"), "auth,auth-int");
+    EXPECT_EQ(challenges[0].Param("algorithm"), "MD5");
+    EXPECT_EQ(challenges[1].m_scheme, "basic");
+    EXPECT_EQ(challenges[1].Param("realm"), "x\"y");
+
+    challenges = ParseHttpChallenges("Negotiate, BASIC Realm=cam");
+    ASSERT_EQ(challenges.size(), 2u);
+    EXPECT_EQ(challenges[0].m_scheme, "negotiate");
+    EXPECT_EQ(challenges[1].m_scheme, "basic");
+    EXPECT_EQ(challenges[1].Param("realm"), "cam");
+
+    // Hostile or broken values must end, whatever they yield.
+    for (const char* junk : {"", ",,, =\"x\"", "Digest realm=\"unterminated", "=,=,=", "Basic ="})
+        ParseHttpChallenges(junk);
+}
+
+// The worked examples of the Digest RFCs, plus the variants this client
+// answers (values computed independently).
+TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
+    CHttpChallenge challenge;
+    challenge.m_scheme = "digest";
+    challenge.m_params = {{"realm", "testrealm@host.com"},
+                          {"nonce", "dcd98b7102dd2f0e8b11d0f600bfb0c093"},
+                          {"opaque", "5ccc069c403ebaf9f0171e9517f40e41"}};
+    const struct {
+        const char* qop;
+        const char* algorithm;
+        std::uint32_t nc;
+        const char* response;
+    } cases[] = {
+        {"auth,auth-int", "", 1, "6629fae49393a05397450978507c4ef1"},
+        {nullptr, "", 1, "670fd8c2df070c60b045671b8b24ff02"},
+        {"auth", "MD5-sess", 2, "d16df0df0d92cef8935129145e21b5e1"},
+        {"auth-int", "MD5", 1, "5e6610ecf9ba3017a4870ad48e3ad30b"},
+    };
+    for (const auto& c : cases) {
+        CHttpChallenge variant = challenge;
+        if (c.qop)
+            variant.m_params["qop"] = c.qop;
+        if (*c.algorithm)
+            variant.m_params["algorithm"] = c.algorithm;
+        const std::string header = HttpDigestAuthorization(
+            variant, "Mufasa", "Circle Of Life", "GET", "/dir/index.html", "0a4f113b", c.nc);
+        SCOPED_TRACE(header);
+        EXPECT_NE(header.find(std::string("response=\"") + c.response + "\""), std::string::npos);
+        EXPECT_EQ(header.rfind("Digest username=\"Mufasa\", realm=\"testrealm@host.com\", "
+                               "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+                               "uri=\"/dir/index.html\"",
+                               0),
+                  0u);
+        EXPECT_NE(header.find("opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""), std::string::npos);
+        if (c.qop) {
+            EXPECT_NE(header.find("cnonce=\"0a4f113b\""), std::string::npos);
+            EXPECT_NE(header.find(c.nc == 1 ? "nc=00000001" : "nc=00000002"), std::string::npos);
+        } else {
+            EXPECT_EQ(header.find("cnonce"), std::string::npos);
+        }
+    }
+
+    // RFC 7616's MD5 example.
+    CHttpChallenge modern;
+    modern.m_scheme = "digest";
+    modern.m_params = {{"realm", "http-auth@example.org"},
+                       {"qop", "auth, auth-int"},
+                       {"algorithm", "MD5"},
+                       {"nonce", "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v"},
+                       {"opaque", "FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS"}};
+    EXPECT_NE(HttpDigestAuthorization(modern, "Mufasa", "Circle of Life", "GET", "/dir/index.html",
+                                      "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", 1)
+                  .find("response=\"8ca523f5e9506fed4657c9700eebdbec\""),
+              std::string::npos);
+}
+
+TEST(HttpAuthTest, DigestEscapesQuotesInUserName) {
+    CHttpChallenge challenge;
+    challenge.m_scheme = "digest";
+    challenge.m_params = {{"realm", "r"}, {"nonce", "n"}};
+    const std::string header =
+        HttpDigestAuthorization(challenge, "a\"b\\c", "p", "GET", "/", "c", 1);
+    EXPECT_EQ(header.rfind("Digest username=\"a\\\"b\\\\c\"", 0), 0u) << header;
+}
+
+TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
+    CHttpAuthCache cache;
+    EXPECT_TRUE(cache.Empty());
+    EXPECT_EQ(cache.Authorization("u", "p", "GET", "/"), "");
+
+    const struct {
+        const char* header;
+        bool accepted;
+        const char* prefix;
+    } cases[] = {
+        {R"(Basic realm="b", Digest realm="d", nonce="n", qop="auth")", true, "Digest "},
+        {R"(Basic realm="b")", true, "Basic "},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-256, Basic realm="b")", true, "Basic "},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-256)", false, ""},
+        {R"(Digest realm="d", nonce="n", qop="auth-int")", true, "Digest "},
+        {R"(Digest realm="d", nonce="n", qop="something-else")", false, ""},
+        {R"(Digest realm="d")", false, ""},
+        {R"(Negotiate)", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(cache.Accept(ParseHttpChallenges(c.header)), c.accepted);
+        EXPECT_EQ(cache.Empty(), !c.accepted);
+        EXPECT_EQ(cache.Authorization("u", "p", "GET", "/").rfind(c.prefix, 0), 0u);
+    }
+
+    cache.Accept(ParseHttpChallenges(R"(Digest realm="d", nonce="n", qop="auth")"));
+    EXPECT_NE(cache.Authorization("u", "p", "GET", "/a").find("nc=00000001"), std::string::npos);
+    EXPECT_NE(cache.Authorization("u", "p", "GET", "/a").find("nc=00000002"), std::string::npos);
+    cache.Reset();
+    EXPECT_TRUE(cache.Empty());
+    EXPECT_EQ(cache.Authorization("u", "p", "GET", "/a"), "");
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "capture/IpCameraJpeg.h"
+#include "capture/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <turbojpeg.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct CBgr {
+    int b, g, r;
+};
+
+// Top-left red, top-right green, bottom-left blue, bottom-right white, so
+// both mirror and flip mistakes show.
+const CBgr kQuadrants[2][2] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
+
+Bytes Encode(const Bytes& bgrTopDown, int width, int height, int pixelFormat, int subsampling) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(handle, bgrTopDown.data(), width, 0, height, pixelFormat, &jpeg,
+                               &size, subsampling, 95, 0);
+    Bytes out;
+    if (rc == 0)
+        out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+Bytes QuadrantJpeg(int width, int height) {
+    Bytes pixels(FrameBytes(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const CBgr c = kQuadrants[y * 2 / height][x * 2 / width];
+            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<std::uint8_t>(c.b);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.r);
+        }
+    }
+    return Encode(pixels, width, height, TJPF_BGR, TJSAMP_444);
+}
+
+// Pixel at (x, y) counted from the top-left, in a bottom-up frame.
+CBgr At(const Bytes& frame, int width, int height, int x, int y) {
+    const std::uint8_t* p = &frame[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+void ExpectQuadrants(const Bytes& frame, int width, int height) {
+    for (int qy = 0; qy < 2; ++qy) {
+        for (int qx = 0; qx < 2; ++qx) {
+            const CBgr got =
+                At(frame, width, height, width / 4 + qx * width / 2, height / 4 + qy * height / 2);
+            const CBgr want = kQuadrants[qy][qx];
+            SCOPED_TRACE(testing::Message()
+                         << "quadrant " << qx << "," << qy << " of " << width << "x" << height);
+            EXPECT_NEAR(got.b, want.b, 24);
+            EXPECT_NEAR(got.g, want.g, 24);
+            EXPECT_NEAR(got.r, want.r, 24);
+        }
+    }
+}
+
+TEST(IpCameraJpegTest, StretchesToAnyFrameSizeBottomRowFirst) {
+    const struct {
+        int jpegWidth, jpegHeight, width, height;
+    } cases[] = {
+        {64, 48, 64, 48},      // same size
+        {64, 48, 32, 24},      // shrink
+        {64, 48, 320, 240},    // enlarge
+        {1280, 960, 320, 240}, // decoder-side reduction
+        {1000, 200, 320, 240}, // aspect changes
+        {16, 16, 41, 29},      // small source, odd frame
+    };
+    for (const auto& c : cases) {
+        const Bytes jpeg = QuadrantJpeg(c.jpegWidth, c.jpegHeight);
+        ASSERT_FALSE(jpeg.empty());
+        Bytes frame(FrameBytes(c.width, c.height), 0x5a);
+        ASSERT_TRUE(DecodeJpegToFrame(jpeg.data(), jpeg.size(), frame.data(), c.width, c.height))
+            << c.jpegWidth << "x" << c.jpegHeight;
+        ExpectQuadrants(frame, c.width, c.height);
+    }
+}
+
+TEST(IpCameraJpegTest, GreyPicturesBecomeEqualChannels) {
+    Bytes grey(16 * 16, 0);
+    for (int i = 0; i < 16 * 16; ++i)
+        grey[i] = static_cast<std::uint8_t>((i % 16) * 16);
+    const Bytes jpeg = Encode(grey, 16, 16, TJPF_GRAY, TJSAMP_GRAY);
+    Bytes frame(FrameBytes(16, 16), 0);
+    ASSERT_TRUE(DecodeJpegToFrame(jpeg.data(), jpeg.size(), frame.data(), 16, 16));
+    for (std::size_t i = 0; i < frame.size(); i += 3) {
+        EXPECT_EQ(frame[i], frame[i + 1]);
+        EXPECT_EQ(frame[i], frame[i + 2]);
+    }
+    EXPECT_LT(At(frame, 16, 16, 0, 0).b, 24);
+    EXPECT_GT(At(frame, 16, 16, 15, 0).b, 216);
+}
+
+TEST(IpCameraJpegTest, RefusesWhatIsNotAWholeJpegAndLeavesTheFrame) {
+    const Bytes good = QuadrantJpeg(64, 48);
+    Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    Bytes garbled = good;
+    for (std::size_t i = garbled.size() / 2; i < garbled.size() - 2; ++i)
+        garbled[i] = static_cast<std::uint8_t>(i * 7);
+    // A valid header that claims 65000 x 65000 pixels must not be allocated.
+    Bytes huge = good;
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xff && huge[i + 1] == 0xc0) {
+            huge[i + 5] = 0xfd;
+            huge[i + 6] = 0xe8;
+            huge[i + 7] = 0xfd;
+            huge[i + 8] = 0xe8;
+            break;
+        }
+    }
+    const std::string text = "<html>Not Found</html>";
+    const struct {
+        const char* name;
+        Bytes data;
+    } cases[] = {
+        {"empty", {}},
+        {"text", Bytes(text.begin(), text.end())},
+        {"marker only", {0xff, 0xd8}},
+        {"cut in half", cut},
+        {"garbled entropy data", garbled},
+        {"absurd size", huge},
+    };
+    for (const auto& c : cases) {
+        Bytes frame(FrameBytes(32, 24), 0x5a);
+        EXPECT_FALSE(DecodeJpegToFrame(c.data.data(), c.data.size(), frame.data(), 32, 24))
+            << c.name;
+        EXPECT_EQ(frame, Bytes(FrameBytes(32, 24), 0x5a)) << c.name;
+    }
+
+    Bytes frame(FrameBytes(32, 24), 0x5a);
+    EXPECT_FALSE(DecodeJpegToFrame(good.data(), good.size(), frame.data(), 0, 24));
+    EXPECT_FALSE(DecodeJpegToFrame(good.data(), good.size(), nullptr, 32, 24));
+}
+
+} // namespace
