@@ -1,0 +1,17 @@
+#include "capture/CaptureSourceFactory.h"
+
+#include "capture/DemoCaptureSource.h"
+#include "capture/FfmpegCaptureSource.h"
+
+std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
+                                                    const std::string& displayName) {
+    std::unique_ptr<CCaptureSource> source;
+    if (deviceId.rfind("demo://", 0) == 0) {
+        source = std::make_unique<CDemoCaptureSource>();
+    } else {
+        source = std::make_unique<CFfmpegCaptureSource>();
+    }
+    source->m_deviceId = deviceId;
+    source->m_displayName = displayName;
+    return source;
+}

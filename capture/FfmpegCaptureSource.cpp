@@ -1,0 +1,428 @@
+#include "capture/FfmpegCaptureSource.h"
+
+#include "capture/CaptureErrors.h"
+#include "capture/FrameSizeChoice.h"
+#include "capture/V4l2Devices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+using std::chrono::steady_clock;
+
+namespace {
+
+int64_t ToNs(steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// FFmpeg polls this during every blocking call: a stopping source or a
+// passed deadline ends the call.
+int InterruptCallback(void* opaque) {
+    const auto* state = static_cast<const CFfmpegCaptureSource::Interrupt*>(opaque);
+    return state->stop.load() || ToNs(steady_clock::now()) > state->deadlineNs.load() ? 1 : 0;
+}
+
+void RegisterDevicesOnce() {
+    static const bool registered = [] {
+        avdevice_register_all();
+        return true;
+    }();
+    (void)registered;
+}
+
+// The full-range ("J") YUV formats that decoders of JPEG frames report are
+// deprecated in the converter: convert them as their plain twins with the
+// full range switched on.
+AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
+    fullRange = true;
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        return AV_PIX_FMT_YUV411P;
+    default:
+        fullRange = false;
+        return format;
+    }
+}
+
+} // namespace
+
+struct CFfmpegCaptureSource::InputSpec {
+    std::string url;
+    std::string format;
+    std::map<std::string, std::string> options;
+    // A V4L2 device: its frame size is negotiated at every open.
+    bool v4l2 = false;
+};
+
+struct CFfmpegCaptureSource::Input {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwsContext* converter = nullptr;
+    int stream = -1;
+    bool nonBlocking = false;
+    FrameSize out{0, 0};
+    // What the converter was made for, to set its colour range only when it changes.
+    int convWidth = 0;
+    int convHeight = 0;
+    int convFormat = AV_PIX_FMT_NONE;
+    steady_clock::time_point lastFrame;
+    bool delivered = false;
+
+    ~Input() {
+        sws_freeContext(converter);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+};
+
+CFfmpegCaptureSource::CFfmpegCaptureSource() : CFfmpegCaptureSource(Tuning{}) {}
+
+CFfmpegCaptureSource::CFfmpegCaptureSource(const Tuning& tuning) : m_tuning(tuning) {
+    RegisterDevicesOnce();
+}
+
+CFfmpegCaptureSource::~CFfmpegCaptureSource() {
+    Close();
+}
+
+int CFfmpegCaptureSource::Open(const std::string& deviceId) {
+    Close();
+    SetLastError(0);
+    const auto devices = EnumerateV4l2Devices();
+    if (devices.empty()) {
+        SetLastError(kCaptureErrNoDevice);
+        return 0;
+    }
+    const bool present = std::any_of(devices.begin(), devices.end(),
+                                     [&](const auto& d) { return d.deviceId == deviceId; });
+    if (!present) {
+        return 0; // not attached now: the camera is "Not Found", nothing to tell
+    }
+    auto spec = std::make_unique<InputSpec>();
+    spec->url = deviceId;
+    spec->format = "video4linux2";
+    spec->v4l2 = true;
+    return Start(std::move(spec), deviceId);
+}
+
+int CFfmpegCaptureSource::OpenInput(const std::string& url, const std::string& format,
+                                    const std::map<std::string, std::string>& options) {
+    Close();
+    SetLastError(0);
+    auto spec = std::make_unique<InputSpec>();
+    spec->url = url;
+    spec->format = format;
+    spec->options = options;
+    return Start(std::move(spec), url);
+}
+
+int CFfmpegCaptureSource::Start(std::unique_ptr<InputSpec> spec, const std::string& openedId) {
+    try {
+        m_spec = std::move(spec);
+        {
+            std::lock_guard lock(m_waitMutex);
+            m_stop.store(false);
+        }
+        m_interrupt.stop.store(false);
+        m_reconnects.store(0);
+        m_latest.Reset();
+
+        int error = 0;
+        std::unique_ptr<Input> input = OpenNow(error);
+        if (!input) {
+            SetLastError(error);
+            return 0;
+        }
+        SetSize(input->out);
+        try {
+            m_reader = std::thread(&CFfmpegCaptureSource::ReaderLoop, this, std::move(input));
+        } catch (const std::system_error&) {
+            SetLastError(kCaptureErrReaderThread);
+            return 0;
+        }
+        m_deviceId = openedId;
+        SetOpened(1);
+        return 1;
+    } catch (const std::exception&) {
+        SetLastError(kCaptureErrGeneral);
+        return 0;
+    }
+}
+
+std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& errorCode) {
+    const InputSpec& spec = *m_spec;
+    auto in = std::make_unique<Input>();
+    AVDictionary* options = nullptr;
+    for (const auto& [key, value] : spec.options) {
+        av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    }
+    struct DictGuard {
+        AVDictionary** d;
+        ~DictGuard() { av_dict_free(d); }
+    } dictGuard{&options};
+
+    if (spec.v4l2) {
+        // An unplugged device has no node; do not bother FFmpeg with it.
+        if (access(spec.url.c_str(), F_OK) != 0) {
+            errorCode = kCaptureErrOpenDevice;
+            return nullptr;
+        }
+        const auto caps = ListV4l2Capabilities(spec.url);
+        const FrameSizeChoice choice = ChooseFrameSize(caps);
+        if (choice.index >= 0) {
+            const std::string size =
+                std::to_string(choice.size.width) + "x" + std::to_string(choice.size.height);
+            av_dict_set(&options, "video_size", size.c_str(), 0);
+            av_dict_set(&options, "input_format",
+                        FfmpegInputFormatOf(caps[choice.index].pixelFormat), 0);
+        }
+        // Frames come at the chosen size; should the driver pick another
+        // one, the converter scales to it.
+        in->out = choice.size;
+    }
+
+    const AVInputFormat* inputFormat = nullptr;
+    if (!spec.format.empty()) {
+        inputFormat = av_find_input_format(spec.format.c_str());
+        if (inputFormat == nullptr) {
+            errorCode = kCaptureErrInputFormat;
+            return nullptr;
+        }
+    }
+    in->format = avformat_alloc_context();
+    if (in->format == nullptr) {
+        errorCode = kCaptureErrFormatContext;
+        return nullptr;
+    }
+    in->format->interrupt_callback.callback = InterruptCallback;
+    in->format->interrupt_callback.opaque = &m_interrupt;
+    if (spec.v4l2) {
+        // A device read must not block: a hung driver would hold Close.
+        in->format->flags |= AVFMT_FLAG_NONBLOCK;
+        in->nonBlocking = true;
+    }
+
+    m_interrupt.deadlineNs.store(ToNs(steady_clock::now() + m_tuning.openTimeout));
+    int r = avformat_open_input(&in->format, spec.url.c_str(), inputFormat, &options);
+    if (r < 0) {
+        in->format = nullptr; // freed by FFmpeg
+        errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
+        return nullptr;
+    }
+    // A V4L2 device describes its stream fully when opened; probing it would
+    // spin on a non-blocking device.
+    if (!spec.v4l2 && avformat_find_stream_info(in->format, nullptr) < 0) {
+        errorCode = kCaptureErrVideoStream;
+        return nullptr;
+    }
+    in->stream = av_find_best_stream(in->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (in->stream < 0) {
+        errorCode = kCaptureErrVideoStream;
+        return nullptr;
+    }
+    const AVCodecParameters* par = in->format->streams[in->stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (codec == nullptr) {
+        errorCode = kCaptureErrDecoder;
+        return nullptr;
+    }
+    in->decoder = avcodec_alloc_context3(codec);
+    if (in->decoder == nullptr || avcodec_parameters_to_context(in->decoder, par) < 0) {
+        errorCode = kCaptureErrDecoder;
+        return nullptr;
+    }
+    if (avcodec_open2(in->decoder, codec, nullptr) < 0) {
+        errorCode = kCaptureErrOpenDecoder;
+        return nullptr;
+    }
+    in->packet = av_packet_alloc();
+    in->frame = av_frame_alloc();
+    if (in->packet == nullptr || in->frame == nullptr) {
+        errorCode = kCaptureErrFrameAlloc;
+        return nullptr;
+    }
+    if (in->out.width <= 0 || in->out.height <= 0) {
+        in->out =
+            par->width > 0 && par->height > 0 ? FrameSize{par->width, par->height} : FrameSize{};
+    }
+    // Check now that the stream's pixels can be converted at all, where the
+    // stream tells its pixel format before the first frame.
+    if (par->format != AV_PIX_FMT_NONE && par->width > 0 && par->height > 0) {
+        bool fullRange = false;
+        const AVPixelFormat source =
+            PlainFormat(static_cast<AVPixelFormat>(par->format), fullRange);
+        SwsContext* probe =
+            sws_getContext(par->width, par->height, source, in->out.width, in->out.height,
+                           AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (probe == nullptr) {
+            errorCode = kCaptureErrConverter;
+            return nullptr;
+        }
+        sws_freeContext(probe);
+    }
+    in->lastFrame = steady_clock::now();
+    return in;
+}
+
+void CFfmpegCaptureSource::WaitFor(std::chrono::milliseconds delay) {
+    std::unique_lock lock(m_waitMutex);
+    m_wake.wait_for(lock, delay, [this] { return m_stop.load(); });
+}
+
+void CFfmpegCaptureSource::ReaderLoop(std::unique_ptr<Input> input) {
+    std::chrono::milliseconds delay = m_tuning.reconnectMin;
+    auto backOff = [&] {
+        WaitFor(delay);
+        delay = std::min(delay * 2, m_tuning.reconnectMax);
+    };
+    while (!m_stop.load()) {
+        if (!input) {
+            int error = 0;
+            input = OpenNow(error);
+            if (!input) {
+                backOff();
+                continue;
+            }
+            ++m_reconnects;
+            // A stream that comes back at another size is reported through
+            // Size() and the size of the grabbed frames.
+            if (!(input->out == Size())) {
+                SetSize(input->out);
+            }
+        }
+        if (ReadStep(*input) < 0) {
+            const bool delivered = input->delivered;
+            input.reset();
+            m_latest.MarkLost();
+            if (delivered) {
+                // It was working: try again at once, then back off.
+                delay = m_tuning.reconnectMin;
+            } else {
+                backOff();
+            }
+        }
+    }
+}
+
+int CFfmpegCaptureSource::ReadStep(Input& in) {
+    const auto stalledAt = in.lastFrame + m_tuning.stallTimeout;
+    m_interrupt.deadlineNs.store(ToNs(stalledAt));
+    const int r = av_read_frame(in.format, in.packet);
+    if (r == AVERROR(EAGAIN)) {
+        if (steady_clock::now() > stalledAt) {
+            return -1;
+        }
+        WaitFor(std::chrono::milliseconds(5));
+        return 0;
+    }
+    if (r < 0) {
+        return -1; // end of stream, device gone, or interrupted
+    }
+    bool got = false;
+    if (in.packet->stream_index == in.stream && avcodec_send_packet(in.decoder, in.packet) >= 0) {
+        while (avcodec_receive_frame(in.decoder, in.frame) >= 0) {
+            got = Deliver(in) || got;
+            av_frame_unref(in.frame);
+        }
+    }
+    av_packet_unref(in.packet);
+    if (got) {
+        in.lastFrame = steady_clock::now();
+        in.delivered = true;
+        return 1;
+    }
+    // Packets that never make a picture count as a stall too.
+    return steady_clock::now() > stalledAt ? -1 : 0;
+}
+
+bool CFfmpegCaptureSource::Deliver(Input& in) {
+    const AVFrame* f = in.frame;
+    if (f->width <= 0 || f->height <= 0 || f->format == AV_PIX_FMT_NONE) {
+        return false;
+    }
+    bool fullRange = false;
+    const AVPixelFormat source = PlainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
+    in.converter =
+        sws_getCachedContext(in.converter, f->width, f->height, source, in.out.width, in.out.height,
+                             AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (in.converter == nullptr) {
+        return false;
+    }
+    if (f->width != in.convWidth || f->height != in.convHeight || f->format != in.convFormat) {
+        in.convWidth = f->width;
+        in.convHeight = f->height;
+        in.convFormat = f->format;
+        int* invTable = nullptr;
+        int* table = nullptr;
+        int srcRange = 0;
+        int dstRange = 0;
+        int brightness = 0;
+        int contrast = 0;
+        int saturation = 0;
+        if (sws_getColorspaceDetails(in.converter, &invTable, &srcRange, &table, &dstRange,
+                                     &brightness, &contrast, &saturation) >= 0) {
+            sws_setColorspaceDetails(in.converter, invTable, fullRange ? 1 : srcRange, table,
+                                     dstRange, brightness, contrast, saturation);
+        }
+    }
+    // Bottom row first: write the picture upwards from the buffer's last row.
+    const int rowBytes = in.out.width * 3;
+    uint8_t* back = m_latest.BackBuffer(in.out);
+    uint8_t* dst[4] = {back + static_cast<std::size_t>(in.out.height - 1) * rowBytes, nullptr,
+                       nullptr, nullptr};
+    const int dstStride[4] = {-rowBytes, 0, 0, 0};
+    if (sws_scale(in.converter, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) {
+        return false;
+    }
+    m_latest.Publish();
+    return true;
+}
+
+int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes,
+                                            FrameSize& size) {
+    size = Size();
+    if (!IsOpened()) {
+        return 0;
+    }
+    return m_latest.CopyNewest(buffer, bufferBytes, size, m_tuning.firstFrameWait);
+}
+
+void CFfmpegCaptureSource::Close() {
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_stop.store(true);
+    }
+    m_interrupt.stop.store(true);
+    m_wake.notify_all();
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+    m_latest.Reset();
+    SetOpened(0);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "capture/CaptureSource.h"
+#include "capture/LatestFrame.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A local capture device read through FFmpeg's video4linux2 input. A reader
+// thread decodes the device's frames and keeps only the newest, converted to
+// the frame layout; GrabFrame copies it. When the device stops delivering
+// (unplugged, driver reset, a stream that ends) the reader opens it again in
+// the background, waiting a little longer after every failed attempt.
+class CFfmpegCaptureSource : public CCaptureSource {
+public:
+    struct Tuning {
+        // How long a grab waits for the first frame after Open.
+        std::chrono::milliseconds firstFrameWait{100};
+        // Pause before re-opening a lost input, doubled after each failure.
+        std::chrono::milliseconds reconnectMin{500};
+        std::chrono::milliseconds reconnectMax{5000};
+        // An open that takes longer fails, so a dead peer cannot hang us.
+        std::chrono::milliseconds openTimeout{10000};
+        // No frame for this long: the input counts as lost.
+        std::chrono::milliseconds stallTimeout{5000};
+    };
+
+    CFfmpegCaptureSource();
+    explicit CFfmpegCaptureSource(const Tuning& tuning);
+    ~CFfmpegCaptureSource() override;
+
+    CFfmpegCaptureSource(const CFfmpegCaptureSource&) = delete;
+    CFfmpegCaptureSource& operator=(const CFfmpegCaptureSource&) = delete;
+
+    // Opens the V4L2 device with this id from the device scan, at the largest
+    // frame size it offers (320 x 240 when it tells nothing). Returns 0 with
+    // no error when no present device has the id, and 0 with error 67 when
+    // the machine has no capture device at all.
+    int Open(const std::string& deviceId) override;
+
+    // Opens any FFmpeg input: a URL, an input format name (empty to probe)
+    // and its options, e.g. lavfi "testsrc=size=640x480:rate=10" or a network
+    // stream. Frames come at the stream's own size.
+    int OpenInput(const std::string& url, const std::string& format,
+                  const std::map<std::string, std::string>& options = {});
+
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, FrameSize& size) override;
+
+    // Returns promptly, even while the reader waits on a dead input.
+    void Close() override;
+
+    // Frames are arriving (false before the first and while re-opening).
+    bool IsLive() const { return m_latest.IsLive(); }
+    // Times the input was opened again after it had been lost.
+    int ReconnectCount() const { return m_reconnects.load(); }
+    uint64_t FramesDelivered() const { return m_latest.Published(); }
+
+    // Interrupt state shared with FFmpeg's blocking calls.
+    struct Interrupt {
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> deadlineNs{0};
+    };
+
+private:
+    struct InputSpec;
+    struct Input;
+
+    int Start(std::unique_ptr<InputSpec> spec, const std::string& openedId);
+    std::unique_ptr<Input> OpenNow(int& errorCode);
+    void ReaderLoop(std::unique_ptr<Input> input);
+    int ReadStep(Input& input);
+    bool Deliver(Input& input);
+    void WaitFor(std::chrono::milliseconds delay);
+
+    const Tuning m_tuning;
+    std::unique_ptr<InputSpec> m_spec;
+    CLatestFrame m_latest;
+    Interrupt m_interrupt;
+    std::atomic<int> m_reconnects{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_waitMutex;
+    std::condition_variable m_wake;
+    std::thread m_reader;
+};

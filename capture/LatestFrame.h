@@ -1,0 +1,46 @@
+#pragma once
+
+#include "capture/Frame.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The newest frame of a source whose reader thread delivers frames on its
+// own. One writer (the reader thread) fills a back buffer and publishes it;
+// any number of grabbers copy the front buffer.
+class CLatestFrame {
+public:
+    // The writer's buffer for a frame of this size; valid until Publish.
+    uint8_t* BackBuffer(FrameSize size);
+    // Makes the back buffer, of the size last given to BackBuffer, the newest frame.
+    void Publish();
+    // The input died: grabs fail at once until the next frame is published.
+    void MarkLost();
+    // Back to "no frame yet", as after opening; wakes a grab that waits.
+    void Reset();
+
+    // Copies the newest frame when it fits the buffer; 1 on success. Before
+    // the first frame since Reset it waits up to `firstFrameWait` for one.
+    // `size` is set to the newest frame's size when there is one.
+    int CopyNewest(uint8_t* dst, std::size_t dstBytes, FrameSize& size,
+                   std::chrono::milliseconds firstFrameWait);
+
+    bool IsLive() const;
+    uint64_t Published() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_published;
+    std::vector<uint8_t> m_front;
+    std::vector<uint8_t> m_back;
+    FrameSize m_frontSize{0, 0};
+    FrameSize m_backSize{0, 0};
+    bool m_live = false;
+    bool m_hadFrame = false;
+    uint64_t m_count = 0;
+    uint64_t m_resets = 0;
+};

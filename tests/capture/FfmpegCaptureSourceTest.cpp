@@ -1,0 +1,281 @@
+#include "capture/FfmpegCaptureSource.h"
+#include "capture/CaptureErrors.h"
+#include "capture/CaptureSourceFactory.h"
+#include "capture/DemoCaptureSource.h"
+#include "capture/FrameBuffer.h"
+#include "capture/V4l2Devices.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
+namespace {
+
+// Polls for something another process or thread brings about; bounded so
+// that a fault fails the test instead of hanging it.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+    const auto end = steady_clock::now() + limit;
+    while (!done()) {
+        if (steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A real ffmpeg process that streams a test picture over TCP to the first
+// client that connects.
+class CStreamServer {
+public:
+    CStreamServer(int port, FrameSize size) {
+        const std::string source = "testsrc=size=" + std::to_string(size.width) + "x" +
+                                   std::to_string(size.height) + ":rate=10";
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(port) + "?listen=1";
+        std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re",
+                                         "-f",     "lavfi",    "-i",        source,  "-g",
+                                         "5",      "-f",       "mpegts",    url};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawnp(&m_pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+    }
+    ~CStreamServer() { Kill(); }
+    bool Running() const { return m_pid > 0; }
+    void Signal(int sig) {
+        if (m_pid > 0) {
+            kill(m_pid, sig);
+        }
+    }
+    void Kill() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Connects to the server while it starts up: ffmpeg needs a moment before it listens.
+int OpenStream(CFfmpegCaptureSource& source, int port) {
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(port);
+    const std::map<std::string, std::string> options = {{"analyzeduration", "1000000"},
+                                                        {"probesize", "500000"}};
+    int opened = 0;
+    WaitUntil([&] { return (opened = source.OpenInput(url, "mpegts", options)) == 1; });
+    return opened;
+}
+
+CFfmpegCaptureSource::Tuning FastTuning() {
+    CFfmpegCaptureSource::Tuning t;
+    t.reconnectMin = 100ms;
+    t.reconnectMax = 1000ms;
+    t.openTimeout = 5000ms;
+    t.stallTimeout = 3000ms;
+    return t;
+}
+
+} // namespace
+
+TEST(FfmpegCaptureSource, DeliversFramesOfTheStreamSize) {
+    CFfmpegCaptureSource source;
+    ASSERT_EQ(source.OpenInput("testsrc=size=640x480:rate=25,realtime", "lavfi"), 1)
+        << CaptureErrorText(source.LastError());
+    EXPECT_EQ(source.IsOpened(), 1);
+    EXPECT_EQ(source.LastError(), 0);
+    EXPECT_EQ(source.Size(), (FrameSize{640, 480}));
+
+    std::vector<uint8_t> frame(FrameBytes(640, 480));
+    ASSERT_TRUE(WaitUntil([&] { return source.GrabFrame(frame.data(), frame.size()) == 1; }));
+    // A buffer one byte short gets nothing.
+    EXPECT_EQ(source.GrabFrame(frame.data(), frame.size() - 1), 0);
+
+    // Frames keep coming, through the display path as well.
+    CFrameBuffer buffer;
+    ASSERT_TRUE(buffer.Resize(source.Size()));
+    const uint64_t before = source.FramesDelivered();
+    ASSERT_TRUE(WaitUntil([&] { return source.FramesDelivered() > before + 2; }));
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+
+    source.Close();
+    EXPECT_EQ(source.IsOpened(), 0);
+    EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
+}
+
+TEST(FfmpegCaptureSource, FramesAreBgrBottomRowFirst) {
+    // Blue over red: the buffer must begin with the red bottom row.
+    CFfmpegCaptureSource source;
+    ASSERT_EQ(source.OpenInput("color=c=red:s=64x48:r=25,"
+                               "drawbox=x=0:y=0:w=64:h=24:c=blue:t=fill,realtime",
+                               "lavfi"),
+              1);
+    std::vector<uint8_t> frame(FrameBytes(64, 48));
+    ASSERT_TRUE(WaitUntil([&] { return source.GrabFrame(frame.data(), frame.size()) == 1; }));
+    auto near = [](int value, int expected) { return std::abs(value - expected) <= 12; };
+    const uint8_t* bottom = frame.data();                 // first row in memory
+    const uint8_t* top = frame.data() + 47 * 64 * 3 + 30; // last row in memory
+    EXPECT_TRUE(near(bottom[0], 0) && near(bottom[1], 0) && near(bottom[2], 255))
+        << int(bottom[0]) << "," << int(bottom[1]) << "," << int(bottom[2]);
+    EXPECT_TRUE(near(top[0], 255) && near(top[1], 0) && near(top[2], 0))
+        << int(top[0]) << "," << int(top[1]) << "," << int(top[2]);
+}
+
+TEST(FfmpegCaptureSource, FailuresMapToCodes) {
+    struct Case {
+        const char* url;
+        const char* format;
+        int code;
+    };
+    const Case cases[] = {
+        {"testsrc", "no-such-input-format", kCaptureErrInputFormat},
+        {"/nonexistent/camera.mkv", "", kCaptureErrOpenDevice},
+        {"no_such_filter=1", "lavfi", kCaptureErrOpenDevice},
+        // Sound only: no video stream to show.
+        {"sine=frequency=440:duration=1", "lavfi", kCaptureErrVideoStream},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CFfmpegCaptureSource source;
+        EXPECT_EQ(source.OpenInput(c.url, c.format), 0);
+        EXPECT_EQ(source.LastError(), c.code);
+        EXPECT_EQ(source.IsOpened(), 0);
+        std::vector<uint8_t> frame(FrameBytes(320, 240));
+        EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
+    }
+}
+
+TEST(FfmpegCaptureSource, OpenOfAnAbsentDevice) {
+    CFfmpegCaptureSource source;
+    EXPECT_EQ(source.Open("/dev/v4l/by-id/usb-none-video-index0"), 0);
+    EXPECT_EQ(source.IsOpened(), 0);
+    if (EnumerateV4l2Devices().empty()) {
+        // No capture device on this machine at all.
+        EXPECT_EQ(source.LastError(), kCaptureErrNoDevice);
+    } else {
+        EXPECT_EQ(source.LastError(), 0) << "an unknown id is not an error to show";
+    }
+}
+
+TEST(FfmpegCaptureSource, SilentPeerFailsTheOpenInBoundedTime) {
+    // A listener that never sends: the connection succeeds, the probe waits.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    CFfmpegCaptureSource::Tuning tuning;
+    tuning.openTimeout = 500ms;
+    CFfmpegCaptureSource source(tuning);
+    const auto start = steady_clock::now();
+    EXPECT_EQ(source.OpenInput("tcp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "mpegts"),
+              0);
+    EXPECT_NE(source.LastError(), 0);
+    EXPECT_LT(steady_clock::now() - start, 20s);
+    close(fd);
+}
+
+TEST(FfmpegCaptureSource, ComesBackAfterItsInputDiesAndReturns) {
+    const int port = FreePort();
+    auto server = std::make_unique<CStreamServer>(port, FrameSize{320, 240});
+    ASSERT_TRUE(server->Running()) << "ffmpeg is needed for this test";
+
+    CFfmpegCaptureSource source(FastTuning());
+    ASSERT_EQ(OpenStream(source, port), 1) << CaptureErrorText(source.LastError());
+    EXPECT_EQ(source.Size(), (FrameSize{320, 240}));
+    CFrameBuffer buffer;
+    ASSERT_TRUE(buffer.Resize(source.Size()));
+    ASSERT_TRUE(WaitUntil([&] { return buffer.WriteFrom(source) == CFrameBuffer::kWriteOk; }));
+
+    // The input dies: grabs fail instead of repeating a frozen picture.
+    server->Kill();
+    ASSERT_TRUE(WaitUntil([&] { return !source.IsLive(); }));
+    std::vector<uint8_t> frame(FrameBytes(320, 240));
+    EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
+    EXPECT_EQ(source.IsOpened(), 1) << "still open: it is reconnecting";
+
+    // It returns, at another size: the source reports it and the frame buffer
+    // refuses the new frames until it is resized.
+    server = std::make_unique<CStreamServer>(port, FrameSize{160, 120});
+    ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); }, 30s));
+    EXPECT_GE(source.ReconnectCount(), 1);
+    EXPECT_EQ(source.Size(), (FrameSize{160, 120}));
+    FrameSize grabbed;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return source.GrabFrameWithSize(frame.data(), frame.size(), grabbed) == 1; }));
+    EXPECT_EQ(grabbed, (FrameSize{160, 120}));
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
+    ASSERT_TRUE(buffer.Resize(source.Size()));
+    EXPECT_TRUE(WaitUntil([&] { return buffer.WriteFrom(source) == CFrameBuffer::kWriteOk; }));
+}
+
+TEST(FfmpegCaptureSource, CloseIsPromptWhileTheReadIsBlocked) {
+    const int port = FreePort();
+    CStreamServer server(port, FrameSize{160, 120});
+    ASSERT_TRUE(server.Running());
+    CFfmpegCaptureSource::Tuning tuning = FastTuning();
+    tuning.stallTimeout = 60000ms; // only Close can end the blocked read
+    CFfmpegCaptureSource source(tuning);
+    ASSERT_EQ(OpenStream(source, port), 1);
+    ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); }));
+
+    // Frozen, not dead: the connection stays open and sends nothing.
+    server.Signal(SIGSTOP);
+    const uint64_t frames = source.FramesDelivered();
+    std::this_thread::sleep_for(300ms); // let the reader run dry and block
+    const auto start = steady_clock::now();
+    source.Close();
+    EXPECT_LT(steady_clock::now() - start, 5s);
+    EXPECT_LE(source.FramesDelivered(), frames + 10);
+    server.Signal(SIGCONT);
+}
+
+TEST(CaptureSourceFactory, ChoosesTheKindByDeviceId) {
+    auto demo = CreateCaptureSource("demo://2", "Demo Camera[2]");
+    EXPECT_NE(dynamic_cast<CDemoCaptureSource*>(demo.get()), nullptr);
+    EXPECT_EQ(demo->m_deviceId, "demo://2");
+    EXPECT_EQ(demo->m_displayName, "Demo Camera[2]");
+    EXPECT_EQ(demo->IsOpened(), 0) << "created unopened";
+
+    auto device = CreateCaptureSource("/dev/v4l/by-id/usb-cam-video-index0", "USB Camera");
+    EXPECT_NE(dynamic_cast<CFfmpegCaptureSource*>(device.get()), nullptr);
+    EXPECT_EQ(device->Size(), (FrameSize{320, 240})) << "the size before any negotiation";
+}
