@@ -1,7 +1,148 @@
-#include <cstdio>
+// The vigilo program: the controller with its loop, headless until the window
+// arrives.
+#include "app/InstanceLock.h"
+#include "app/MainDlg.h"
+#include "app/Messages.h"
+#include "app/MotionReport.h"
+#include "app/ProgramFolder.h"
 
-int main()
-{
-    std::puts("Vigilo");
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr unsigned kTimerMotionReport = 1100;
+
+void PrintHelp() {
+    std::puts("Usage: vigilo [options]\n"
+              "\n"
+              "  --program-dir DIR  keep the configuration, logs and recordings in DIR\n"
+              "  --headless         run without windows (also chosen without a display)\n"
+              "  --demo             offer the Demo Camera devices; a first start adds one\n"
+              "  --quiet            do not print the cameras' motion ratios\n"
+              "  --help             show this help\n"
+              "  --version          show the version");
+}
+
+struct SArguments {
+    std::string programDir;
+    bool demo = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+    std::string error;
+};
+
+SArguments ParseArguments(int argc, char** argv) {
+    SArguments args;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--program-dir") {
+            if (i + 1 >= argc) {
+                args.error = "--program-dir needs a folder";
+                return args;
+            }
+            args.programDir = argv[++i];
+        } else if (arg.rfind("--program-dir=", 0) == 0) {
+            args.programDir = arg.substr(std::strlen("--program-dir="));
+        } else if (arg == "--headless") {
+            // Every run is headless until the window arrives.
+        } else if (arg == "--demo") {
+            args.demo = true;
+        } else if (arg == "--quiet") {
+            args.quiet = true;
+        } else if (arg == "--help" || arg == "-h") {
+            args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
+        } else {
+            args.error = "unknown option " + arg;
+            return args;
+        }
+    }
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SArguments args = ParseArguments(argc, argv);
+    if (!args.error.empty()) {
+        std::fprintf(stderr, "vigilo: %s (see --help)\n", args.error.c_str());
+        return 2;
+    }
+    if (args.help) {
+        PrintHelp();
+        return 0;
+    }
+    if (args.version) {
+        std::printf("vigilo %s\n", VIGILO_VERSION);
+        return 0;
+    }
+
+    CInstanceLock lock(CInstanceLock::DefaultPath());
+    switch (lock.Acquire()) {
+    case CInstanceLock::EResult::Acquired:
+        break;
+    case CInstanceLock::EResult::HeldElsewhere:
+        std::fprintf(stderr, "%s\n",
+                     CInstanceLock::AnotherInstanceText(CMainDlg::kAppName).c_str());
+        return 1;
+    case CInstanceLock::EResult::Failed:
+        std::fprintf(stderr,
+                     "vigilo: warning: cannot use the lock file %s; not guarding "
+                     "against a second copy\n",
+                     lock.Path().c_str());
+        break;
+    }
+
+    SMainDlgOptions options;
+    options.programFolder = ProgramFolder(args.programDir);
+    options.programPath = ExecutablePath();
+    options.demo = args.demo;
+    std::error_code error;
+    std::filesystem::create_directories(options.programFolder, error);
+    if (error) {
+        std::fprintf(stderr, "vigilo: cannot create the program folder %s: %s\n",
+                     options.programFolder.c_str(), error.message().c_str());
+        return 1;
+    }
+
+    // SIGINT and SIGTERM are taken by one thread that asks the controller for an
+    // orderly exit; every other thread (started later) inherits the blocked mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    CRealClock clock;
+    CStderrNotifier notifier;
+    CMainDlg dlg(options, clock, notifier);
+    std::fprintf(stderr, "Vigilo: program folder %s\n", options.programFolder.c_str());
+
+    std::thread signalThread([&] {
+        int signal = 0;
+        sigwait(&signals, &signal);
+        // wParam 1: exit without asking.
+        dlg.Loop().Post(kMsgExit, 1, 0);
+    });
+
+    dlg.Initialize();
+    CMotionReport report(dlg);
+    if (!args.quiet) {
+        dlg.Loop().StartTaskTimer(kTimerMotionReport, 1000, [&] { report.Report(); });
+    }
+    dlg.Loop().Run();
+
+    // Wake the signal thread when the exit came from elsewhere.
+    pthread_kill(signalThread.native_handle(), SIGTERM);
+    signalThread.join();
+    std::fprintf(stderr, "Vigilo: exited\n");
     return 0;
 }

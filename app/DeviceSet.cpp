@@ -1,0 +1,135 @@
+#include "app/DeviceSet.h"
+
+#include "capture/CaptureSourceFactory.h"
+
+CDeviceSet::CDeviceSet()
+    : m_displayClock(std::make_unique<CDisplayClock>()),
+      m_factory([](const std::string& id) { return CreateCaptureSource(id); }),
+      m_scan([](CaptureDeviceInfo (&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
+          return ScanCaptureDevices(table, withDemo, errorCode);
+      }) {
+    for (auto& buffers : m_buffers) {
+        buffers = std::make_unique<SBuffers>();
+    }
+    for (auto& flag : m_refreshed) {
+        flag.store(false);
+    }
+}
+
+CDeviceSet::~CDeviceSet() {
+    StopDisplayClock();
+    CloseAll();
+}
+
+void CDeviceSet::SetDisplayClock(std::unique_ptr<CDisplayClock> clock) {
+    m_displayClock->Stop();
+    m_displayClock = std::move(clock);
+}
+
+int CDeviceSet::Scan(bool withDemo, int* errorCode) {
+    // The clock must not grab from sources that are about to go.
+    bool clockWasRunning = IsDisplayClockRunning();
+    StopDisplayClock();
+    CloseAll();
+    for (auto& source : m_sources) {
+        source.reset();
+    }
+    std::fill(std::begin(m_table), std::end(m_table), CaptureDeviceInfo{});
+    int count = m_scan(m_table, withDemo, errorCode);
+    m_count = count < 0 ? 0 : std::min(count, kMaxCaptureDevices);
+    for (int device = 0; device < m_count; ++device) {
+        m_sources[device] = m_factory(m_table[device].deviceId);
+        if (m_sources[device]) {
+            m_sources[device]->m_displayName = m_table[device].displayName;
+            m_sources[device]->m_deviceId = m_table[device].deviceId;
+        }
+    }
+    if (clockWasRunning) {
+        StartDisplayClock();
+    }
+    return count;
+}
+
+CCaptureSource* CDeviceSet::Source(int device) {
+    return IsValidDevice(device) ? m_sources[device].get() : nullptr;
+}
+
+int CDeviceSet::Open(int device) {
+    CCaptureSource* source = Source(device);
+    if (!source) {
+        return 0;
+    }
+    if (!source->IsOpened()) {
+        if (source->Open(m_table[device].deviceId) != 1) {
+            return 0;
+        }
+        ResizeBuffers(device);
+    }
+    return 1;
+}
+
+void CDeviceSet::Close(int device) {
+    if (CCaptureSource* source = Source(device)) {
+        SetRefreshed(device, false);
+        source->Close();
+    }
+}
+
+void CDeviceSet::CloseAll() {
+    for (int device = 0; device < kMaxCaptureDevices; ++device) {
+        Close(device);
+    }
+}
+
+void CDeviceSet::ResizeBuffers(int device) {
+    CCaptureSource* source = Source(device);
+    if (!source) {
+        return;
+    }
+    FrameSize size = source->Size();
+    m_buffers[device]->current.Resize(size);
+    m_buffers[device]->detector.Resize(size.width, size.height);
+}
+
+void CDeviceSet::SetRefreshed(int device, bool refreshed) {
+    if (IsValidDevice(device)) {
+        m_refreshed[device].store(refreshed);
+    }
+}
+
+bool CDeviceSet::IsRefreshed(int device) const {
+    return IsValidDevice(device) && m_refreshed[device].load();
+}
+
+void CDeviceSet::StartDisplayClock() {
+    m_displayClock->Start([this] { RefreshFrames(); });
+}
+
+void CDeviceSet::StopDisplayClock() {
+    m_displayClock->Stop();
+}
+
+bool CDeviceSet::IsDisplayClockRunning() const {
+    return m_displayClock->IsRunning();
+}
+
+void CDeviceSet::RefreshFrames() {
+    for (int device = 0; device < m_count; ++device) {
+        CCaptureSource* source = m_sources[device].get();
+        if (!source || !m_refreshed[device].load() || !source->IsOpened()) {
+            continue;
+        }
+        if (m_buffers[device]->current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
+            m_sizeChanged) {
+            m_sizeChanged(device);
+        }
+    }
+}
+
+bool CDeviceSet::TakeCurrentFrame(int device) {
+    if (!IsValidDevice(device)) {
+        return false;
+    }
+    CDeviceFrames& detector = m_buffers[device]->detector;
+    return m_buffers[device]->current.CopyTo(detector.CurFrame(), detector.FrameBytes()) == 1;
+}

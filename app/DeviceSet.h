@@ -1,0 +1,90 @@
+#pragma once
+
+#include "capture/CaptureDevices.h"
+#include "capture/CaptureSource.h"
+#include "capture/DisplayClock.h"
+#include "capture/FrameBuffer.h"
+#include "detect/DeviceFrames.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CCameraData;
+
+// The capture devices found by the last scan, one source per device, and each
+// device's buffers: the current frame that the display clock fills and the
+// detector's frames. Device index = row of the device table.
+class CDeviceSet {
+public:
+    using SourceFactory = std::function<std::unique_ptr<CCaptureSource>(const std::string& id)>;
+    using PlatformScan = std::function<int(CaptureDeviceInfo (&)[kMaxCaptureDevices], bool withDemo,
+                                           int* errorCode)>;
+    // Posts "device changed size" (2246) to the controller from the clock thread.
+    using SizeChangedFn = std::function<void(int device)>;
+
+    CDeviceSet();
+    ~CDeviceSet();
+
+    void SetSourceFactory(SourceFactory factory) { m_factory = std::move(factory); }
+    void SetPlatformScan(PlatformScan scan) { m_scan = std::move(scan); }
+    void SetSizeChanged(SizeChangedFn fn) { m_sizeChanged = std::move(fn); }
+    // Replaces the display clock, e.g. by one a test steps by hand. Only while stopped.
+    void SetDisplayClock(std::unique_ptr<CDisplayClock> clock);
+
+    // Clears the table, scans, and makes one unopened source per row. Returns the
+    // device count, or -1 with *errorCode set when no device exists at all.
+    int Scan(bool withDemo, int* errorCode);
+    int Count() const { return m_count; }
+    const CaptureDeviceInfo (&Table() const)[kMaxCaptureDevices] { return m_table; }
+    CCaptureSource* Source(int device);
+
+    // Opens the device's source when it is not open and sizes its buffers.
+    // Returns 1 when the source is open afterwards; 0 with LastError() of the
+    // source when it failed.
+    int Open(int device);
+    void Close(int device);
+    void CloseAll();
+
+    // Re-sizes a device's buffers for its source's negotiated size.
+    void ResizeBuffers(int device);
+
+    // Which devices the display clock refreshes: shown in the current view or
+    // recording. Safe to change while the clock runs.
+    void SetRefreshed(int device, bool refreshed);
+    bool IsRefreshed(int device) const;
+
+    // The display clock: every 100 ms the refreshed devices' newest frames are
+    // grabbed into their current-frame buffers.
+    void StartDisplayClock();
+    void StopDisplayClock();
+    bool IsDisplayClockRunning() const;
+    // One refresh, as the clock runs it.
+    void RefreshFrames();
+
+    CFrameBuffer& CurrentFrame(int device) { return m_buffers[device]->current; }
+    CDeviceFrames& DetectorFrames(int device) { return m_buffers[device]->detector; }
+    // Copies the newest whole frame into the detector's current frame. Returns
+    // false when the sizes differ (a resize is pending).
+    bool TakeCurrentFrame(int device);
+
+private:
+    struct SBuffers {
+        CFrameBuffer current;
+        CDeviceFrames detector;
+    };
+
+    static bool IsValidDevice(int device) { return device >= 0 && device < kMaxCaptureDevices; }
+
+    CaptureDeviceInfo m_table[kMaxCaptureDevices] = {};
+    int m_count = 0;
+    std::array<std::unique_ptr<CCaptureSource>, kMaxCaptureDevices> m_sources;
+    std::array<std::unique_ptr<SBuffers>, kMaxCaptureDevices> m_buffers;
+    std::array<std::atomic<bool>, kMaxCaptureDevices> m_refreshed{};
+    std::unique_ptr<CDisplayClock> m_displayClock;
+    SourceFactory m_factory;
+    PlatformScan m_scan;
+    SizeChangedFn m_sizeChanged;
+};

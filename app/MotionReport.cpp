@@ -1,0 +1,38 @@
+#include "app/MotionReport.h"
+
+#include "app/MainDlg.h"
+#include "detect/MotionDetector.h"
+
+CMotionReport::CMotionReport(CMainDlg& dlg, std::FILE* out) : m_dlg(dlg), m_out(out) {}
+
+void CMotionReport::Report() {
+    const CSlotTable& slots = m_dlg.Slots();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        int camera = slots.m_slotCamera[slot];
+        int device = m_dlg.DeviceForCamera(camera);
+        if (device < 0 || !m_dlg.Devices().IsRefreshed(device)) {
+            continue;
+        }
+        CDeviceFrames& frames = m_frames[device];
+        FrameSize size;
+        CFrameBuffer& current = m_dlg.Devices().CurrentFrame(device);
+        size = current.Size();
+        if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
+            frames.Resize(size.width, size.height);
+        }
+        if (current.CopyTo(frames.CurFrame(), frames.FrameBytes()) != 1) {
+            continue;
+        }
+        if (frames.ReferenceSizeChanged()) {
+            frames.RecreateReference();
+            continue;
+        }
+        double ratio = MotionRatio(frames);
+        const CCameraData& data = m_dlg.SysData().GetCamera(camera);
+        bool motion = IsMotion(ratio, data.m_sensitivity + 1);
+        std::fprintf(m_out, "%s: motion ratio %7.3f%%%s\n", data.m_name.c_str(), ratio,
+                     motion ? "  motion" : "");
+        frames.CopyCurrentToReference();
+    }
+    std::fflush(m_out);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "detect/DeviceFrames.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+class CMainDlg;
+
+// The headless run's console view: once a second, each shown camera's motion
+// ratio against its picture of a second before. It keeps its own frames, so it
+// never disturbs the reference frames of the alert services.
+class CMotionReport {
+public:
+    explicit CMotionReport(CMainDlg& dlg, std::FILE* out = stdout);
+    // Prints one line per shown camera.
+    void Report();
+
+private:
+    CMainDlg& m_dlg;
+    std::FILE* m_out;
+    std::array<CDeviceFrames, 16> m_frames;
+};

@@ -1,0 +1,13 @@
+#include "app/UserNotifier.h"
+
+#include <cstdio>
+
+void CStderrNotifier::Show(const std::string& title, const std::string& text, EIcon) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+bool CStderrNotifier::Ask(const std::string& title, const std::string& text, bool defaultAnswer) {
+    std::fprintf(stderr, "%s: %s [%s]\n", title.c_str(), text.c_str(),
+                 defaultAnswer ? "OK" : "Cancel");
+    return defaultAnswer;
+}
