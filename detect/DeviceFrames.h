@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What the indoor and outdoor views last left in m_viewBackground.
+enum class EViewBackground { None, IndoorFrame, OutdoorLuma };
+
+// The frame buffers of one capture device: the newest frame, the reference
+// frame that motion is measured against, and the work planes and state of
+// the display views. The controller owns one per device index.
+//
+// The reference frame is private because its luma is cached for the motion
+// ratio: every change to it goes through a method here, which drops the
+// cache.
+class CDeviceFrames {
+public:
+    // 320 x 240 with no reference yet.
+    CDeviceFrames();
+
+    // (Re)allocates the current frame and the work planes for width x height
+    // pixels, cleared. The reference keeps its size until the caller
+    // re-creates it (ReferenceSizeChanged() tells). Returns false, changing
+    // nothing, for a negative size or one past 32767 in either direction.
+    bool Resize(int width, int height);
+
+    int FrameWidth() const { return m_frameWidth; }
+    int FrameHeight() const { return m_frameHeight; }
+    std::size_t FrameBytes() const { return m_frameBytes; }
+    std::size_t RefBytes() const { return m_refBytes; }
+    std::size_t Pixels() const { return m_frameBytes / 3; }
+
+    // True while the reference does not have the current frame's size; then
+    // there is no motion ratio to compute.
+    bool ReferenceSizeChanged() const { return m_refBytes != m_frameBytes; }
+
+    // A reference of the current size, holding the current frame (comparing
+    // the next frame against a blank buffer would report motion).
+    void RecreateReference();
+
+    // Makes the current frame the reference (re-creating it first when the
+    // size changed).
+    void CopyCurrentToReference();
+
+    // The newest frame, FrameBytes() bytes in the shared frame layout.
+    uint8_t* CurFrame() { return m_curFrame.data(); }
+    const uint8_t* CurFrame() const { return m_curFrame.data(); }
+
+    const uint8_t* RefFrame() const { return m_refFrame.data(); }
+
+    // Luma of the reference, computed when first asked for after a change.
+    const uint8_t* RefLuma();
+
+    // Three one-bit rows for the fused motion count.
+    uint64_t* MaskRows() { return m_maskRows.data(); }
+
+    // Work planes of the display views, width x height bytes each, and the
+    // views' background: a whole frame (indoor) or a luma plane (outdoor).
+    uint8_t* LumaA() { return m_lumaA.data(); }
+    uint8_t* LumaB() { return m_lumaB.data(); }
+    uint8_t* ChannelPlane() { return m_channelPlane.data(); }
+    uint8_t* ViewBackground() { return m_viewBackground.data(); }
+
+    EViewBackground m_viewBackgroundKind = EViewBackground::None;
+    int m_viewSkip = 0; // indoor view alternation
+
+private:
+    std::vector<uint8_t> m_curFrame;
+    std::vector<uint8_t> m_refFrame;
+    std::vector<uint8_t> m_lumaA;
+    std::vector<uint8_t> m_lumaB;
+    std::vector<uint8_t> m_channelPlane;
+    std::vector<uint8_t> m_viewBackground;
+    std::vector<uint8_t> m_refLuma;
+    std::vector<uint64_t> m_maskRows;
+    bool m_refLumaValid = false;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    std::size_t m_frameBytes = 0;
+    std::size_t m_refBytes = 0;
+};

@@ -1,0 +1,120 @@
+#include "detect/MotionKernel.h"
+
+#include "detect/Luma.h"
+#include "detect/MaskRows.h"
+#include "detect/MotionKernelAvx2.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+bool CpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+void MaskRowPortable(const uint8_t* cur, const uint8_t* refLuma, int width, uint64_t* row) {
+    const std::size_t words = MaskRowWords(width);
+    for (std::size_t w = 0; w < words; ++w) {
+        const int x0 = static_cast<int>(w * 64);
+        const int n = std::min(64, width - x0);
+        uint64_t bits = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::size_t x = static_cast<std::size_t>(x0 + i);
+            const uint8_t* p = cur + 3 * x;
+            const int diff = std::abs(int(Luma(p[0], p[1], p[2])) - int(refLuma[x]));
+            bits |= uint64_t{diff >= 15} << i;
+        }
+        row[w] = bits;
+    }
+    row[words - 1] |= LastWordPadding(width);
+}
+
+// A null neighbour row lies outside the picture and is left out.
+std::size_t CountRowPortable(const uint64_t* above, const uint64_t* row, const uint64_t* below,
+                             std::size_t words, uint64_t lastPixels) {
+    const auto column = [&](std::size_t i) {
+        uint64_t v = row[i];
+        if (above)
+            v &= above[i];
+        if (below)
+            v &= below[i];
+        return v;
+    };
+    std::size_t count = 0;
+    uint64_t before = ~uint64_t{0};
+    uint64_t v = column(0);
+    for (std::size_t i = 0; i < words; ++i) {
+        const uint64_t after = i + 1 < words ? column(i + 1) : ~uint64_t{0};
+        uint64_t eroded = ErodedWord(before, v, after);
+        if (i + 1 == words)
+            eroded &= lastPixels;
+        count += static_cast<std::size_t>(std::popcount(eroded));
+        before = v;
+        v = after;
+    }
+    return count;
+}
+
+std::size_t CountErodedPortable(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
+                                uint64_t* maskRows) {
+    const std::size_t words = MaskRowWords(width);
+    const uint64_t lastPixels = LastWordPixels(width);
+    const auto slot = [&](int y) { return maskRows + static_cast<std::size_t>(y % 3) * words; };
+    const std::size_t stride = static_cast<std::size_t>(width);
+    std::size_t count = 0;
+    for (int y = 0; y < height; ++y) {
+        MaskRowPortable(cur + 3 * stride * y, refLuma + stride * y, width, slot(y));
+        if (y >= 1)
+            count += CountRowPortable(y >= 2 ? slot(y - 2) : nullptr, slot(y - 1), slot(y), words,
+                                      lastPixels);
+    }
+    count += CountRowPortable(height >= 2 ? slot(height - 2) : nullptr, slot(height - 1), nullptr,
+                              words, lastPixels);
+    return count;
+}
+
+} // namespace
+
+bool MotionKernelSupported(EMotionKernel kernel) {
+    switch (kernel) {
+    case EMotionKernel::Portable:
+        return true;
+    case EMotionKernel::Avx2: {
+        static const bool hasAvx2 = CpuHasAvx2();
+        return hasAvx2;
+    }
+    }
+    return false;
+}
+
+EMotionKernel BestMotionKernel() {
+    static const EMotionKernel best =
+        MotionKernelSupported(EMotionKernel::Avx2) ? EMotionKernel::Avx2 : EMotionKernel::Portable;
+    return best;
+}
+
+std::size_t MaskRowWords(int width) {
+    return width <= 0 ? 0 : (static_cast<std::size_t>(width) + 63) / 64;
+}
+
+void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::size_t pixels) {
+    if (kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel)) {
+        LumaPixelsAvx2(bgr, luma, pixels);
+        return;
+    }
+    for (std::size_t i = 0; i < pixels; ++i)
+        luma[i] = Luma(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]);
+}
+
+std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
+                               int width, int height, uint64_t* maskRows) {
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel))
+        return CountErodedAvx2(cur, refLuma, width, height, maskRows);
+    return CountErodedPortable(cur, refLuma, width, height, maskRows);
+}

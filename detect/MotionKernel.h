@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The fast motion pipeline behind MotionRatio: exact luma, and a fused pass
+// that differences, thresholds, erodes and counts while keeping only three
+// rows of one-bit masks. Each kernel gives bit-identical results; the vector
+// one is used when the CPU has it.
+enum class EMotionKernel { Portable, Avx2 };
+
+bool MotionKernelSupported(EMotionKernel kernel);
+
+// The fastest kernel this CPU runs, chosen once.
+EMotionKernel BestMotionKernel();
+
+// 64-bit words in one mask row; the fused count needs three rows.
+std::size_t MaskRowWords(int width);
+
+// Luma of `pixels` BGR pixels into `luma`; an unsupported kernel falls back
+// to the portable one.
+void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::size_t pixels);
+
+// Counts the pixels of the width x height BGR frame `cur` whose luma differs
+// from `refLuma` by 15 or more and whose whole 3 x 3 neighbourhood (clipped at
+// the border) does too. `maskRows` holds 3 * MaskRowWords(width) words.
+std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
+                               int width, int height, uint64_t* maskRows);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// AVX2 forms of the motion kernel. Call them only where
+// MotionKernelSupported(EMotionKernel::Avx2) holds.
+void LumaPixelsAvx2(const uint8_t* bgr, uint8_t* luma, std::size_t pixels);
+std::size_t CountErodedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
+                            uint64_t* maskRows);

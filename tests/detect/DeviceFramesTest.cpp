@@ -1,0 +1,59 @@
+#include "DetectTestFrames.h"
+
+#include "detect/DeviceFrames.h"
+#include "detect/MotionDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(DeviceFrames, StartsAtTheDefaultSizeWithoutReference) {
+    CDeviceFrames frames;
+    EXPECT_EQ(frames.FrameWidth(), 320);
+    EXPECT_EQ(frames.FrameHeight(), 240);
+    EXPECT_EQ(frames.FrameBytes(), 230400u);
+    // No reference yet: the first tick takes one instead of comparing the
+    // first frame against a black picture.
+    EXPECT_EQ(frames.RefBytes(), 0u);
+    EXPECT_TRUE(frames.ReferenceSizeChanged());
+}
+
+TEST(DeviceFrames, ResizeRejectsImpossibleSizes) {
+    CDeviceFrames frames;
+    EXPECT_FALSE(frames.Resize(-1, 10));
+    EXPECT_FALSE(frames.Resize(10, 40000));
+    EXPECT_EQ(frames.FrameWidth(), 320);
+    EXPECT_EQ(frames.FrameBytes(), 230400u);
+    EXPECT_TRUE(frames.Resize(0, 0));
+    EXPECT_EQ(frames.FrameBytes(), 0u);
+}
+
+// A re-created reference holds the current frame, so the next comparison
+// sees no change rather than the whole picture.
+TEST(DeviceFrames, RecreatedReferenceHoldsTheCurrentFrame) {
+    CDeviceFrames frames;
+    frames.RecreateReference();
+    ASSERT_TRUE(frames.Resize(64, 48));
+    EXPECT_TRUE(frames.ReferenceSizeChanged());
+    std::fill_n(frames.CurFrame(), frames.FrameBytes(), uint8_t{200});
+    frames.RecreateReference();
+    EXPECT_FALSE(frames.ReferenceSizeChanged());
+    EXPECT_EQ(frames.RefBytes(), frames.FrameBytes());
+    EXPECT_TRUE(
+        std::equal(frames.RefFrame(), frames.RefFrame() + frames.RefBytes(), frames.CurFrame()));
+    EXPECT_EQ(MotionRatio(frames), 0.0);
+}
+
+TEST(DeviceFrames, CopyCurrentToReferenceFollowsASizeChange) {
+    CDeviceFrames frames;
+    frames.RecreateReference();
+    ASSERT_TRUE(frames.Resize(10, 10));
+    std::fill_n(frames.CurFrame(), frames.FrameBytes(), uint8_t{7});
+    frames.CopyCurrentToReference();
+    EXPECT_EQ(frames.RefBytes(), 300u);
+    EXPECT_EQ(frames.RefFrame()[299], 7);
+}
+
+} // namespace
