@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The vigilo-config command line, callable in-process:
+//   dump FILE          print the configuration in FILE as JSON
+//   write JSON FILE    write FILE from JSON ("-" reads standard input);
+//                      members the JSON leaves out keep their defaults
+//   default FILE       write a default FILE
+// Defaults that are folders lie in FILE's folder. FILE is replaced as a
+// whole or not at all.
+class CConfigTool {
+public:
+    enum EExit {
+        exitOk = 0,
+        exitFailed = 1,  // FILE could not be read or written, or is not a configuration
+        exitRefused = 2, // bad usage, or JSON that does not fit; nothing written
+    };
+
+    // args excludes the program name.
+    static int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err);
+};
