@@ -2,6 +2,7 @@
 
 #include "app/Autostart.h"
 #include "app/Messages.h"
+#include "app/ProgramFolder.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
 
@@ -13,6 +14,9 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_sysDataFile(m_options.programFolder),
       m_alertServices(m_slots, m_sysDataFile.m_sysData, m_loop,
                       [this](const std::string& text) { AddLogLine(text); }) {
+    if (m_options.programPath.empty()) {
+        m_options.programPath = ExecutablePath();
+    }
     m_sysDataFile.Load();
     m_viewMode = m_sysDataFile.m_sysData.m_viewMode;
     m_log.SetTimeSource([this] { return m_clock.LocalTime(); });

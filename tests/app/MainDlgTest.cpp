@@ -1,0 +1,349 @@
+#include "app/MainDlg.h"
+#include "app/Messages.h"
+#include "app/ProgramFolder.h"
+#include "capture/TickPacer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A display clock that never ticks: controller tests drive frames themselves.
+class CIdlePacer : public CTickPacer {
+public:
+    void Rearm() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = false;
+    }
+    bool WaitForTick() override {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_interrupted; });
+        return false;
+    }
+    void Interrupt() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
+
+class CRecordingNotifier : public CUserNotifier {
+public:
+    void Show(const std::string& title, const std::string& text, EIcon) override {
+        m_shown.push_back(title + ": " + text);
+    }
+    bool Ask(const std::string&, const std::string& text, bool) override {
+        m_asked.push_back(text);
+        return m_answer;
+    }
+    std::vector<std::string> m_shown;
+    std::vector<std::string> m_asked;
+    bool m_answer = true;
+};
+
+CCameraData DemoCamera(const std::string& name, int scene) {
+    CCameraData camera;
+    camera.m_type = "webcam";
+    camera.m_name = name;
+    camera.m_deviceId = "demo://" + std::to_string(scene);
+    camera.m_deviceDisplayName = "Demo Camera " + std::to_string(scene);
+    camera.m_captureIndex = scene - 1;
+    return camera;
+}
+
+CCameraData WithoutAlerts(CCameraData camera) {
+    camera.m_motionSound = 0;
+    camera.m_motionSnapshot = 0;
+    return camera;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    MainDlgTest() {
+        m_folder = fs::temp_directory_path() /
+                   ("vigilo-maindlg-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
+    }
+    ~MainDlgTest() override {
+        m_dlg.reset();
+        fs::remove_all(m_folder);
+    }
+
+    // A controller over the Demo Camera devices only, whatever this machine has.
+    CMainDlg& Make(std::vector<CCameraData> cameras = {}, bool demo = true) {
+        SMainDlgOptions options;
+        options.programFolder = m_folder.string();
+        options.demo = demo;
+        options.autostartConfigHome = (m_folder / "config").string();
+        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
+        m_dlg->Devices().SetPlatformScan(
+            [](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
+                return ScanCaptureDevices(table, {}, withDemo, errorCode);
+            });
+        m_dlg->Devices().SetDisplayClock(
+            std::make_unique<CDisplayClock>(std::make_unique<CIdlePacer>()));
+        for (const CCameraData& camera : cameras) {
+            m_dlg->SysData().AddCamera(camera);
+        }
+        m_dlg->Loop().SetHandler([this](unsigned message, intptr_t w, intptr_t l) {
+            ++m_handled[message];
+            return m_dlg->OnMessage(message, w, l);
+        });
+        return *m_dlg;
+    }
+
+    std::vector<std::string> LogTexts() const {
+        std::vector<std::string> texts;
+        for (const std::string& line : m_dlg->EventLog().Lines()) {
+            texts.push_back(line.substr(line.find('|') + 1));
+        }
+        return texts;
+    }
+
+    fs::path m_folder;
+    CManualClock m_clock;
+    CRecordingNotifier m_notifier;
+    std::unique_ptr<CMainDlg> m_dlg;
+    std::map<unsigned, int> m_handled;
+};
+
+} // namespace
+
+TEST_F(MainDlgTest, AlertServicesRunTheCameraTimersOnlyForCamerasWithSomethingToDo) {
+    CMainDlg& dlg =
+        Make({WithoutAlerts(DemoCamera("Idle", 1)), DemoCamera("Door", 2), DemoCamera("Yard", 3)});
+    dlg.Initialize();
+    CEventLoop& loop = dlg.Loop();
+
+    // A camera with no alert flag and no scheduled event: the slot is on, the
+    // line is logged, but the camera tick has nothing to do.
+    EXPECT_EQ(loop.Send(kMsgStartAlertServices, 0, 0), 0);
+    EXPECT_EQ(dlg.Slots().m_slotAlertOn[0], 1);
+    EXPECT_FALSE(loop.IsTimerRunning(kTimerCameraTick));
+    EXPECT_FALSE(loop.IsTimerRunning(kTimerAlertSecond));
+    EXPECT_EQ(LogTexts().back(), "Start the alert services for the camera - Idle successfully.");
+
+    // Starting twice keeps one camera tick: ten ticks a second, not twenty.
+    loop.Send(kMsgStartAlertServices, 0, 1);
+    loop.Send(kMsgStartAlertServices, 0, 1);
+    loop.Send(kMsgStartAlertServices, 0, 2);
+    EXPECT_TRUE(loop.IsTimerRunning(kTimerCameraTick));
+    EXPECT_TRUE(loop.IsTimerRunning(kTimerAlertSecond));
+    m_handled.clear();
+    loop.RunFor(1000);
+    EXPECT_EQ(m_handled[kMsgCameraTick], 10);
+    EXPECT_EQ(m_handled[kMsgAlertSecond], 1);
+
+    // Stopping one of the slots keeps the timers; stopping the last one stops them.
+    EXPECT_EQ(loop.Send(kMsgStopAlertServices, 0, 1), 0);
+    EXPECT_EQ(LogTexts().back(), "Stop alert services for the camera - Door successfully.");
+    EXPECT_TRUE(loop.IsTimerRunning(kTimerCameraTick));
+    loop.Send(kMsgStopAlertServices, 0, 2);
+    EXPECT_TRUE(loop.IsTimerRunning(kTimerCameraTick)) << "slot 0 still has its services on";
+    loop.Send(kMsgStopAlertServices, 0, 0);
+    EXPECT_FALSE(loop.IsTimerRunning(kTimerCameraTick));
+    EXPECT_FALSE(loop.IsTimerRunning(kTimerAlertSecond));
+
+    // A slot whose services are off: -1 and nothing logged.
+    size_t lines = dlg.EventLog().LineCount();
+    EXPECT_EQ(loop.Send(kMsgStopAlertServices, 0, 1), -1);
+    EXPECT_EQ(dlg.EventLog().LineCount(), lines);
+}
+
+TEST_F(MainDlgTest, StartingAnEmptySlotLogsAFailure) {
+    CMainDlg& dlg = Make();
+    dlg.Initialize();
+    dlg.Loop().Send(kMsgStartAlertServices, 0, 9);
+    EXPECT_EQ(LogTexts().back(), "Start the alert services for the camera -  failed.");
+    EXPECT_FALSE(dlg.Loop().IsTimerRunning(kTimerCameraTick));
+}
+
+TEST_F(MainDlgTest, AlertLockIsReleasedOnceItsAgeExceedsTheDelay) {
+    CCameraData camera = DemoCamera("Door", 1);
+    camera.m_delaySnapshot = 3;
+    camera.m_delaySound = 1;
+    CMainDlg& dlg = Make({camera});
+    dlg.Initialize();
+    CSlotTable& slots = dlg.Slots();
+    slots.m_alertLock[0][kAlertSnapshot] = 1;
+    slots.m_alertLockAge[0][kAlertSnapshot] = 0;
+    slots.m_alertLock[0][kAlertSound] = 1;
+
+    const int expectedSnapshotLock[] = {1, 1, 1, 0, 0};
+    for (int second = 1; second <= 5; ++second) {
+        dlg.Loop().Send(kMsgAlertSecond);
+        EXPECT_EQ(slots.m_alertLock[0][kAlertSnapshot], expectedSnapshotLock[second - 1])
+            << "after countdown " << second;
+    }
+    EXPECT_EQ(slots.m_alertLockAge[0][kAlertSnapshot], 4) << "a released lock stops ageing";
+    EXPECT_EQ(slots.m_alertLock[0][kAlertSound], 0);
+    EXPECT_EQ(slots.m_alertLockAge[0][kAlertSound], 2);
+}
+
+TEST_F(MainDlgTest, DailyLogSaveHappensAtTwentyThreeFiftyEightOnly) {
+    CMainDlg& dlg = Make();
+    m_clock.SetLocal(2026, 3, 5, 23, 56, 30);
+    dlg.Initialize();
+    fs::path file = m_folder / "log" / "20260305log.txt";
+
+    dlg.Loop().RunFor(60000); // 23:57:30
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(m_handled[kMsgDailyLogSave], 1);
+
+    dlg.Loop().RunFor(60000); // 23:58:30
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NE(ReadFile(file).find("*** Vigilo Starts ***\r\n"), std::string::npos);
+    EXPECT_TRUE(dlg.EventLog().SavedToday());
+
+    dlg.AddLogLine("after the save");
+    dlg.Loop().RunFor(60000); // 23:59:30: the flag holds the line back
+    EXPECT_EQ(ReadFile(file).find("after the save"), std::string::npos);
+    dlg.Loop().RunFor(60000); // 00:00:30: flag cleared
+    EXPECT_FALSE(dlg.EventLog().SavedToday());
+    EXPECT_EQ(m_handled[kMsgDailyLogSave], 4);
+}
+
+TEST_F(MainDlgTest, SlotNavigationWrapsOverOccupiedSlots) {
+    CMainDlg& dlg = Make({DemoCamera("A", 1), DemoCamera("B", 2), DemoCamera("C", 3)});
+    dlg.Initialize();
+    CEventLoop& loop = dlg.Loop();
+    CSlotTable& slots = dlg.Slots();
+    EXPECT_EQ(slots.m_currentSlot, 0);
+    loop.Send(kMsgPreviousSlot);
+    EXPECT_EQ(slots.m_currentSlot, 2);
+    loop.Send(kMsgNextSlot);
+    EXPECT_EQ(slots.m_currentSlot, 0);
+    loop.Send(kMsgSetCurrentSlot, 0, -1);
+    EXPECT_EQ(slots.m_currentSlot, 2);
+    loop.Send(kMsgSetCurrentSlot, 0, 1);
+    EXPECT_EQ(slots.m_currentSlot, 1);
+    loop.Send(kMsgSetCurrentSlot, 0, 40); // out of range: ignored
+    EXPECT_EQ(slots.m_currentSlot, 1);
+
+    loop.Send(kMsgRefreshAllViews);
+    for (int mark : slots.m_slotRefresh) {
+        EXPECT_EQ(mark, 1);
+    }
+    loop.Send(kMsgClearSlotRefresh, 0, 4);
+    EXPECT_EQ(slots.m_slotRefresh[4], 0);
+    loop.Send(kMsgRestartDisplayClock);
+    EXPECT_TRUE(dlg.Devices().IsDisplayClockRunning());
+    for (int mark : slots.m_slotRefresh) {
+        EXPECT_EQ(mark, 0);
+    }
+}
+
+TEST_F(MainDlgTest, FirstDemoStartAddsOneDemoCameraAndOpensIt) {
+    CMainDlg& dlg = Make();
+    dlg.Initialize();
+    ASSERT_EQ(dlg.SysData().GetCameraCount(), 1);
+    const CCameraData& camera = dlg.SysData().GetCamera(0);
+    EXPECT_EQ(camera.m_deviceId, "demo://1");
+    EXPECT_EQ(camera.m_status, "Available");
+    EXPECT_EQ(dlg.Slots().m_slotCamera[0], 0);
+    ASSERT_EQ(dlg.DeviceForCamera(0), 0);
+    EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
+    EXPECT_TRUE(dlg.Devices().IsRefreshed(0));
+    EXPECT_TRUE(fs::is_directory(m_folder / "cache"));
+    EXPECT_TRUE(fs::is_directory(m_folder / "video_output"));
+    EXPECT_TRUE(fs::is_directory(m_folder / "snapshot_output"));
+    EXPECT_TRUE(fs::is_directory(m_folder / "log"));
+}
+
+TEST_F(MainDlgTest, MissingDeviceMakesTheCameraNotFound) {
+    CCameraData gone = DemoCamera("Gone", 1);
+    gone.m_deviceId = "/dev/v4l/by-id/usb-unplugged-video-index0";
+    gone.m_deviceDisplayName = "Unplugged";
+    CMainDlg& dlg = Make({gone}, /*demo*/ false);
+    dlg.Initialize();
+    EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Not Found");
+    EXPECT_EQ(dlg.SysData().GetCamera(0).m_captureIndex, -1);
+    EXPECT_FALSE(dlg.LastDeviceError().empty()) << "no device at all is reported quietly";
+}
+
+TEST_F(MainDlgTest, AlertOnStartupSkipsCamerasWithEveryFireSwitchOff) {
+    CCameraData off = DemoCamera("Off", 1);
+    off.m_fireByMotion = off.m_fireByPeriod = off.m_fireByScheduler = 0;
+    CMainDlg& dlg = Make({off, DemoCamera("On", 2)});
+    dlg.SysData().m_general.m_alertOnStartup = 1;
+    dlg.Initialize();
+    EXPECT_EQ(dlg.Slots().m_slotAlertOn[0], 0);
+    EXPECT_EQ(dlg.Slots().m_slotAlertOn[1], 1);
+    EXPECT_TRUE(dlg.Loop().IsTimerRunning(kTimerCameraTick));
+}
+
+TEST_F(MainDlgTest, ExitStopsServicesLogsSavesAndStores) {
+    CMainDlg& dlg = Make({DemoCamera("Door", 1)});
+    dlg.Initialize();
+    dlg.Loop().Send(kMsgStartAlertServices, 0, 0);
+    dlg.m_viewMode = 7;
+
+    // The user cancels: nothing stops.
+    m_notifier.m_answer = false;
+    EXPECT_EQ(dlg.Loop().Send(kMsgExit), -1);
+    ASSERT_EQ(m_notifier.m_asked.size(), 1u);
+    EXPECT_EQ(m_notifier.m_asked[0],
+              "If you exits,the alert services will be stopped,do you want to exit?");
+    EXPECT_FALSE(dlg.IsClosed());
+    EXPECT_TRUE(dlg.Loop().IsTimerRunning(kTimerCameraTick));
+
+    m_notifier.m_answer = true;
+    EXPECT_EQ(dlg.Loop().Send(kMsgExit), 0);
+    EXPECT_TRUE(dlg.IsClosed());
+    EXPECT_TRUE(dlg.Loop().RunningTimers().empty());
+    EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
+
+    std::string log = ReadFile(m_folder / "log" / "20260305log.txt");
+    EXPECT_NE(log.find("*** Vigilo Starts ***"), std::string::npos);
+    EXPECT_NE(log.find("Stop alert services for the camera - Door successfully."),
+              std::string::npos);
+    EXPECT_NE(log.find("*** Vigilo Exits ***\r\n"), std::string::npos);
+
+    CSysDataFile stored(m_folder.string(), false);
+    ASSERT_EQ(stored.Load(), 1);
+    EXPECT_EQ(stored.m_sysData.m_viewMode, 7);
+    ASSERT_EQ(stored.m_sysData.GetCameraCount(), 1);
+    EXPECT_EQ(stored.m_sysData.GetCamera(0).m_name, "Door");
+}
+
+TEST_F(MainDlgTest, ExitWithoutLogSaveLosesOnlyTheUnsavedLines) {
+    CMainDlg& dlg = Make();
+    dlg.SysData().m_general.m_noLogSaveOnExit = 1;
+    dlg.Initialize();
+    dlg.Loop().Send(kMsgExit, 1, 0);
+    EXPECT_TRUE(m_notifier.m_asked.empty()) << "wParam 1 exits without asking";
+    EXPECT_FALSE(fs::exists(m_folder / "log" / "20260305log.txt"));
+    EXPECT_TRUE(fs::exists(m_folder / "SysData.dat"));
+}
+
+TEST_F(MainDlgTest, StartWithSystemWritesAndRemovesTheAutostartEntry) {
+    CMainDlg& dlg = Make();
+    fs::path entry = m_folder / "config" / "autostart" / "vigilo.desktop";
+    dlg.ApplyStartWithSystem(1);
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_NE(ReadFile(entry).find("Exec=" + ExecutablePath()), std::string::npos);
+    dlg.ApplyStartWithSystem(0);
+    EXPECT_FALSE(fs::exists(entry));
+}
