@@ -158,6 +158,8 @@ const char* IpFetchErrorText(EIpFetchError error) {
         return "no error";
     case EIpFetchError::NoUrl:
         return "no camera URL";
+    case EIpFetchError::BadFrame:
+        return "invalid frame buffer";
     case EIpFetchError::BadUrl:
         return "invalid camera URL or port";
     case EIpFetchError::Network:
@@ -187,7 +189,7 @@ bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int wi
     if (TrimSpace(settings.m_ipUrl).empty())
         return Fail(result, EIpFetchError::NoUrl);
     if (!frame || width < 1 || height < 1)
-        return Fail(result, EIpFetchError::BadUrl);
+        return Fail(result, EIpFetchError::BadFrame);
 
     std::string host, path, portText;
     const bool urlPort = ParseCameraUrl(settings.m_ipUrl, host, path, portText);
@@ -229,8 +231,11 @@ bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int wi
         CHttpResponse response;
         const EHttpError error =
             client.Exchange(host, port, BuildRequest(target, hostHeader, authorization), response);
-        if (error != EHttpError::None)
+        if (error != EHttpError::None) {
+            if (result)
+                result->m_httpError = error;
             return Fail(result, FromHttpError(error));
+        }
         if (result)
             result->m_httpStatus = response.Status();
 

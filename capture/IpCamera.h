@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/HttpAuth.h"
+#include "capture/HttpClient.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ bool ParseCameraUrl(const std::string& url, std::string& host, std::string& path
 enum class EIpFetchError {
     None,
     NoUrl,       // empty URL: nothing was attempted
+    BadFrame,    // no frame buffer, or a frame size below 1 x 1
     BadUrl,      // no host, or an invalid port
-    Network,     // lookup, connect or send failed (see m_httpError)
+    Network,     // lookup, connect or send failed (m_httpError says which)
     Timeout,     // no connection or no answer in time
     Cancelled,   // the owner asked the fetch to stop
     TooLarge,    // the answer exceeds the 512 KB fetch buffer
@@ -50,7 +52,8 @@ struct CIpFetchOptions {
 
 struct CIpFetchResult {
     EIpFetchError m_error = EIpFetchError::None;
-    int m_httpStatus = 0; // of the last answer, 0 for a bare picture or none
+    int m_httpStatus = 0;                      // of the last answer, 0 for a bare picture or none
+    EHttpError m_httpError = EHttpError::None; // the transport's own reason
 };
 
 // Fetches one picture from the camera and draws it stretched into frame

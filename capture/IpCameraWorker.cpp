@@ -13,7 +13,8 @@ CIpCameraWorker::CIpCameraWorker(const CIpCameraSettings& settings, int width, i
                                  const CIpFetchOptions& options, int intervalMs)
     : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
       m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
-      m_intervalMs(intervalMs > 0 ? intervalMs : 0) {}
+      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_front(FrameBytes(m_width, m_height), 0),
+      m_back(FrameBytes(m_width, m_height), 0) {}
 
 CIpCameraWorker::~CIpCameraWorker() {
     Stop();
@@ -38,8 +39,6 @@ bool CIpCameraWorker::Start() {
         [[maybe_unused]] const int rc = eventfd_read(m_wakeFd, &value);
     }
     try {
-        m_front.assign(FrameBytes(m_width, m_height), 0);
-        m_back.assign(FrameBytes(m_width, m_height), 0);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = false;
@@ -62,6 +61,9 @@ void CIpCameraWorker::Stop() {
     // Wakes a fetch blocked in lookup, connect or receive.
     eventfd_write(m_wakeFd, 1);
     m_thread.join();
+    // The picture stays available, but nothing vouches for it any more.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fresh = false;
 }
 
 CIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {

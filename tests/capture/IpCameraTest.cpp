@@ -374,6 +374,7 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
     refused.m_ipPort = ClosedPort();
     EXPECT_FALSE(FetchIpFrame(refused, frame.data(), kWidth, kHeight, Patient(), &result));
     EXPECT_EQ(result.m_error, EIpFetchError::Network);
+    EXPECT_EQ(result.m_httpError, EHttpError::Connect);
     EXPECT_EQ(frame, Prepared());
 
     // Nothing may connect for these: a listener that never accepts shows any
@@ -602,8 +603,14 @@ TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) 
     ExpectQuadrants(frame);
     EXPECT_EQ(worker.LastResult().m_error, EIpFetchError::HttpStatus);
     EXPECT_EQ(worker.LastResult().m_httpStatus, 503);
+
+    broken = false;
+    ASSERT_TRUE(log.WaitFor(3, 1));
     worker.Stop();
     EXPECT_FALSE(worker.Running());
+    latest = worker.Latest(frame.data(), kWidth, kHeight);
+    EXPECT_TRUE(latest.m_hasPicture);
+    EXPECT_FALSE(latest.m_fresh) << "a stopped worker vouches for nothing";
 }
 
 TEST(IpCameraWorkerTest, ASilentCameraNeverHoldsUpTheTickOrStop) {
