@@ -21,3 +21,21 @@ FrameSizeChoice ChooseFrameSize(const std::vector<FrameCapability>& capabilities
     }
     return best;
 }
+
+void MeasureAgainstLargest(std::vector<FrameCapability>& capabilities) {
+    long bestArea = 0;
+    int maxW = 0;
+    int maxH = 0;
+    for (const FrameCapability& c : capabilities) {
+        const long area = static_cast<long>(c.width) * c.height;
+        if (c.usable && c.width > 0 && c.height > 0 && area > bestArea) {
+            bestArea = area;
+            maxW = c.width;
+            maxH = c.height;
+        }
+    }
+    for (FrameCapability& c : capabilities) {
+        c.maxWidth = maxW;
+        c.maxHeight = maxH;
+    }
+}

@@ -23,6 +23,10 @@ struct FrameSizeChoice {
     FrameSize size;
 };
 
+// Sets every capability's maximum to the largest usable size among them (by
+// area), so that the largest offer wins whatever its pixel format and place.
+void MeasureAgainstLargest(std::vector<FrameCapability>& capabilities);
+
 // The first usable capability whose size is the largest the device offers
 // wins at once; otherwise the last one that is at least as wide and as high
 // as every usable one before it.

@@ -188,19 +188,6 @@ std::vector<FrameCapability> ListV4l2Capabilities(const std::string& devicePath)
             }
         }
     }
-    // Every offer is measured against the largest usable size of the device,
-    // so that the largest one wins whatever its pixel format.
-    int maxW = 0;
-    int maxH = 0;
-    for (const FrameCapability& c : caps) {
-        if (c.usable && static_cast<long>(c.width) * c.height > static_cast<long>(maxW) * maxH) {
-            maxW = c.width;
-            maxH = c.height;
-        }
-    }
-    for (FrameCapability& c : caps) {
-        c.maxWidth = maxW;
-        c.maxHeight = maxH;
-    }
+    MeasureAgainstLargest(caps);
     return caps;
 }

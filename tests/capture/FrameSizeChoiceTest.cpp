@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/videodev2.h>
+
 #include <vector>
 
 TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
@@ -54,4 +56,27 @@ TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
         EXPECT_EQ(choice.index, c.index);
         EXPECT_EQ(choice.size, c.size);
     }
+}
+
+// A device as V4L2 lists it: raw formats first at small sizes, JPEG frames up
+// to full HD, and a format we cannot use at an even larger size.
+TEST(FrameSizeChoice, DeviceListChoosesItsLargestUsableOffer) {
+    auto offer = [](uint32_t fourcc, bool usable, int w, int h) {
+        FrameCapability c;
+        c.pixelFormat = fourcc;
+        c.usable = usable;
+        c.width = w;
+        c.height = h;
+        return c;
+    };
+    std::vector<FrameCapability> caps = {
+        offer(V4L2_PIX_FMT_YUYV, true, 640, 480),    offer(V4L2_PIX_FMT_YUYV, true, 320, 240),
+        offer(V4L2_PIX_FMT_H264, false, 3840, 2160), offer(V4L2_PIX_FMT_MJPEG, true, 1280, 720),
+        offer(V4L2_PIX_FMT_MJPEG, true, 1920, 1080), offer(V4L2_PIX_FMT_MJPEG, true, 640, 480),
+    };
+    MeasureAgainstLargest(caps);
+    const FrameSizeChoice choice = ChooseFrameSize(caps);
+    ASSERT_EQ(choice.index, 4);
+    EXPECT_EQ(caps[choice.index].pixelFormat, V4L2_PIX_FMT_MJPEG);
+    EXPECT_EQ(choice.size, (FrameSize{1920, 1080}));
 }
