@@ -2,6 +2,8 @@
 
 #include "capture/CaptureSourceFactory.h"
 
+#include <algorithm>
+
 CDeviceSet::CDeviceSet()
     : m_displayClock(std::make_unique<CDisplayClock>()),
       m_factory([](const std::string& id) { return CreateCaptureSource(id); }),
@@ -131,5 +133,13 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
         return false;
     }
     CDeviceFrames& detector = m_buffers[device]->detector;
-    return m_buffers[device]->current.CopyTo(detector.CurFrame(), detector.FrameBytes()) == 1;
+    bool copied = false;
+    // A frame of another size would be read with the wrong row length.
+    m_buffers[device]->current.Read([&](const uint8_t* frame, FrameSize size) {
+        if (size.width == detector.FrameWidth() && size.height == detector.FrameHeight()) {
+            std::copy(frame, frame + detector.FrameBytes(), detector.CurFrame());
+            copied = true;
+        }
+    });
+    return copied;
 }

@@ -1,0 +1,161 @@
+#include "app/DeviceSet.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// A pacer the test steps by hand: each Tick() lets exactly one clock tick run
+// and waits until its job has finished.
+class CSteppedPacer : public CTickPacer {
+public:
+    void Rearm() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = false;
+    }
+    bool WaitForTick() override {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting; // the previous tick's job is done
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_interrupted || m_released > 0; });
+        if (m_interrupted) {
+            return false;
+        }
+        --m_released;
+        ++m_consumed;
+        return true;
+    }
+    void Interrupt() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        m_changed.notify_all();
+    }
+    void Tick() {
+        std::unique_lock lock(m_mutex);
+        // The clock enters its wait once more after each tick's job: the
+        // (n + 1)-th wait means the n-th tick is done.
+        int target = m_consumed + m_released + 1;
+        ++m_released;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_waiting >= target + 1; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    int m_released = 0;
+    int m_consumed = 0;
+    bool m_interrupted = false;
+};
+
+// A device whose frames are one flat colour and whose size the test changes,
+// as a camera does after a driver reset.
+class CFlatSource : public CCaptureSource {
+public:
+    int Open(const std::string&) override {
+        SetOpened(1);
+        SetSize(m_next);
+        return 1;
+    }
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, FrameSize& size) override {
+        std::lock_guard lock(m_mutex);
+        size = m_next;
+        SetSize(m_next);
+        if (bytes < m_next.Bytes()) {
+            return 0;
+        }
+        std::fill(buffer, buffer + m_next.Bytes(), m_value);
+        return 1;
+    }
+    void Close() override { SetOpened(0); }
+    void Set(FrameSize size, uint8_t value) {
+        std::lock_guard lock(m_mutex);
+        m_next = size;
+        m_value = value;
+    }
+
+private:
+    std::mutex m_mutex;
+    FrameSize m_next{8, 6};
+    uint8_t m_value = 10;
+};
+
+class DeviceSetTest : public ::testing::Test {
+protected:
+    DeviceSetTest() {
+        auto pacer = std::make_unique<CSteppedPacer>();
+        m_pacer = pacer.get();
+        m_devices.SetDisplayClock(std::make_unique<CDisplayClock>(std::move(pacer)));
+        m_devices.SetPlatformScan(
+            [](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool, int* errorCode) {
+                return ScanCaptureDevices(table, {{"Cam", "/dev/video0"}, {"Cam", "/dev/video2"}},
+                                          false, errorCode);
+            });
+        m_devices.SetSourceFactory([this](const std::string&) {
+            auto source = std::make_unique<CFlatSource>();
+            m_sources.push_back(source.get());
+            return source;
+        });
+        m_devices.SetSizeChanged([this](int device) { m_sizeChanged.push_back(device); });
+    }
+
+    uint8_t FirstByte(int device) {
+        uint8_t value = 0;
+        m_devices.CurrentFrame(device).Read(
+            [&](const uint8_t* frame, FrameSize) { value = frame[0]; });
+        return value;
+    }
+
+    CDeviceSet m_devices;
+    CSteppedPacer* m_pacer = nullptr;
+    std::vector<CFlatSource*> m_sources;
+    std::vector<int> m_sizeChanged;
+};
+
+} // namespace
+
+TEST_F(DeviceSetTest, ClockRefreshesOnlyShownDevicesAndReportsSizeChanges) {
+    int error = 0;
+    ASSERT_EQ(m_devices.Scan(false, &error), 2);
+    EXPECT_STREQ(m_devices.Table()[1].displayName, "Cam[2]");
+    ASSERT_EQ(m_devices.Open(0), 1);
+    ASSERT_EQ(m_devices.Open(1), 1);
+    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (FrameSize{8, 6}));
+    m_devices.SetRefreshed(0, true);
+
+    m_devices.StartDisplayClock();
+    m_pacer->Tick();
+    EXPECT_EQ(FirstByte(0), 10);
+    EXPECT_EQ(FirstByte(1), 0) << "a device not shown nor recording is not grabbed";
+
+    // The device comes back at another size: the buffer keeps its last whole
+    // frame until the controller resizes it, then frames flow again.
+    m_sources[0]->Set({4, 2}, 99);
+    m_pacer->Tick();
+    EXPECT_EQ(m_sizeChanged, std::vector<int>{0});
+    EXPECT_EQ(FirstByte(0), 10);
+    m_devices.ResizeBuffers(0);
+    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (FrameSize{4, 2}));
+    EXPECT_EQ(m_devices.DetectorFrames(0).FrameWidth(), 4);
+    m_pacer->Tick();
+    EXPECT_EQ(FirstByte(0), 99);
+    ASSERT_TRUE(m_devices.TakeCurrentFrame(0));
+    EXPECT_EQ(m_devices.DetectorFrames(0).CurFrame()[23], 99);
+    m_devices.StopDisplayClock();
+    EXPECT_FALSE(m_devices.IsDisplayClockRunning());
+}
+
+TEST_F(DeviceSetTest, DetectorNeverTakesAFrameOfAnotherSize) {
+    int error = 0;
+    ASSERT_EQ(m_devices.Scan(false, &error), 2);
+    ASSERT_EQ(m_devices.Open(0), 1);
+    // The detector's buffers lag behind (the resize message is still queued).
+    m_devices.DetectorFrames(0).Resize(2, 2);
+    EXPECT_FALSE(m_devices.TakeCurrentFrame(0));
+    EXPECT_FALSE(m_devices.TakeCurrentFrame(-1));
+    EXPECT_FALSE(m_devices.TakeCurrentFrame(16));
+    EXPECT_EQ(m_devices.Source(16), nullptr);
+}
