@@ -12,8 +12,7 @@ namespace {
 
 bool CpuHasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-           __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 void MaskRowPortable(const uint8_t* cur, const uint8_t* refLuma, int width, uint64_t* row) {

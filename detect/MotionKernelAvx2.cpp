@@ -10,7 +10,7 @@
 
 // Only the functions marked here use AVX2; the rest of the program stays
 // plain x86-64 and reaches them after a CPU check.
-#define VIGILO_AVX2 __attribute__((target("avx2,fma,popcnt")))
+#define VIGILO_AVX2 __attribute__((target("avx2,popcnt")))
 
 namespace {
 
@@ -40,11 +40,11 @@ VIGILO_AVX2 inline __m256i LumaGroup(const uint8_t* lane0, const uint8_t* lane1)
     const __m256i sum =
         _mm256_add_epi32(_mm256_madd_epi16(bg, weightsBg), _mm256_madd_epi16(key, weightR));
 
-    // (sum + 0.5) / 10000 stays at least 0.00005 away from a whole number,
-    // and one fused multiply-add in single precision errs by less than
-    // 0.00003 up to 255, so truncation gives floor(sum / 10000).
-    const __m256 scaled =
-        _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(1e-4f), _mm256_set1_ps(5e-5f));
+    // floor(sum / 10000) in single precision: sum is exact as a float, and
+    // the float nearest 1e-4 lies just below it, so the product errs
+    // downwards by less than half a unit in the last place at whole numbers
+    // and stays more than 0.00009 below the next one elsewhere.
+    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(1e-4f));
     const __m256i luma = _mm256_cvttps_epi32(scaled);
 
     // The fifteen colours that round down: the bucket's low three bits pick
