@@ -22,7 +22,8 @@ public:
     // (Re)allocates the current frame and the work planes for width x height
     // pixels, cleared. The reference keeps its size until the caller
     // re-creates it (ReferenceSizeChanged() tells). Returns false, changing
-    // nothing, for a negative size or one past 32767 in either direction.
+    // nothing, for a negative size, one past 16384 in either direction, or
+    // when memory runs out.
     bool Resize(int width, int height);
 
     int FrameWidth() const { return m_frameWidth; }

@@ -23,7 +23,7 @@ TEST(DeviceFrames, StartsAtTheDefaultSizeWithoutReference) {
 TEST(DeviceFrames, ResizeRejectsImpossibleSizes) {
     CDeviceFrames frames;
     EXPECT_FALSE(frames.Resize(-1, 10));
-    EXPECT_FALSE(frames.Resize(10, 40000));
+    EXPECT_FALSE(frames.Resize(10, 16385));
     EXPECT_EQ(frames.FrameWidth(), 320);
     EXPECT_EQ(frames.FrameBytes(), 230400u);
     EXPECT_TRUE(frames.Resize(0, 0));
