@@ -67,7 +67,7 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
 
 } // namespace
 
-struct CFfmpegCaptureSource::InputSpec {
+struct CFfmpegCaptureSource::InputTarget {
     std::string url;
     std::string format;
     std::map<std::string, std::string> options;
@@ -123,27 +123,27 @@ int CFfmpegCaptureSource::Open(const std::string& deviceId) {
     if (!present) {
         return 0; // not attached now: the camera is "Not Found", nothing to tell
     }
-    auto spec = std::make_unique<InputSpec>();
-    spec->url = deviceId;
-    spec->format = "video4linux2";
-    spec->v4l2 = true;
-    return Start(std::move(spec), deviceId);
+    auto target = std::make_unique<InputTarget>();
+    target->url = deviceId;
+    target->format = "video4linux2";
+    target->v4l2 = true;
+    return Start(std::move(target), deviceId);
 }
 
 int CFfmpegCaptureSource::OpenInput(const std::string& url, const std::string& format,
                                     const std::map<std::string, std::string>& options) {
     Close();
     SetLastError(0);
-    auto spec = std::make_unique<InputSpec>();
-    spec->url = url;
-    spec->format = format;
-    spec->options = options;
-    return Start(std::move(spec), url);
+    auto target = std::make_unique<InputTarget>();
+    target->url = url;
+    target->format = format;
+    target->options = options;
+    return Start(std::move(target), url);
 }
 
-int CFfmpegCaptureSource::Start(std::unique_ptr<InputSpec> spec, const std::string& openedId) {
+int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::string& openedId) {
     try {
-        m_spec = std::move(spec);
+        m_target = std::move(target);
         {
             std::lock_guard lock(m_waitMutex);
             m_stop.store(false);
@@ -175,10 +175,10 @@ int CFfmpegCaptureSource::Start(std::unique_ptr<InputSpec> spec, const std::stri
 }
 
 std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& errorCode) {
-    const InputSpec& spec = *m_spec;
+    const InputTarget& target = *m_target;
     auto in = std::make_unique<Input>();
     AVDictionary* options = nullptr;
-    for (const auto& [key, value] : spec.options) {
+    for (const auto& [key, value] : target.options) {
         av_dict_set(&options, key.c_str(), value.c_str(), 0);
     }
     struct DictGuard {
@@ -186,13 +186,13 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
         ~DictGuard() { av_dict_free(d); }
     } dictGuard{&options};
 
-    if (spec.v4l2) {
+    if (target.v4l2) {
         // An unplugged device has no node; do not bother FFmpeg with it.
-        if (access(spec.url.c_str(), F_OK) != 0) {
+        if (access(target.url.c_str(), F_OK) != 0) {
             errorCode = kCaptureErrOpenDevice;
             return nullptr;
         }
-        const auto caps = ListV4l2Capabilities(spec.url);
+        const auto caps = ListV4l2Capabilities(target.url);
         const FrameSizeChoice choice = ChooseFrameSize(caps);
         if (choice.index >= 0) {
             const std::string size =
@@ -207,8 +207,8 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
     }
 
     const AVInputFormat* inputFormat = nullptr;
-    if (!spec.format.empty()) {
-        inputFormat = av_find_input_format(spec.format.c_str());
+    if (!target.format.empty()) {
+        inputFormat = av_find_input_format(target.format.c_str());
         if (inputFormat == nullptr) {
             errorCode = kCaptureErrInputFormat;
             return nullptr;
@@ -221,14 +221,14 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
     }
     in->format->interrupt_callback.callback = InterruptCallback;
     in->format->interrupt_callback.opaque = &m_interrupt;
-    if (spec.v4l2) {
+    if (target.v4l2) {
         // A device read must not block: a hung driver would hold Close.
         in->format->flags |= AVFMT_FLAG_NONBLOCK;
         in->nonBlocking = true;
     }
 
     m_interrupt.deadlineNs.store(ToNs(steady_clock::now() + m_tuning.openTimeout));
-    int r = avformat_open_input(&in->format, spec.url.c_str(), inputFormat, &options);
+    int r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
         errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
@@ -236,7 +236,7 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
     }
     // A V4L2 device describes its stream fully when opened; probing it would
     // spin on a non-blocking device.
-    if (!spec.v4l2 && avformat_find_stream_info(in->format, nullptr) < 0) {
+    if (!target.v4l2 && avformat_find_stream_info(in->format, nullptr) < 0) {
         errorCode = kCaptureErrVideoStream;
         return nullptr;
     }

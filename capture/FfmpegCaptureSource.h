@@ -68,10 +68,10 @@ public:
     };
 
 private:
-    struct InputSpec;
+    struct InputTarget;
     struct Input;
 
-    int Start(std::unique_ptr<InputSpec> spec, const std::string& openedId);
+    int Start(std::unique_ptr<InputTarget> target, const std::string& openedId);
     std::unique_ptr<Input> OpenNow(int& errorCode);
     void ReaderLoop(std::unique_ptr<Input> input);
     int ReadStep(Input& input);
@@ -79,7 +79,7 @@ private:
     void WaitFor(std::chrono::milliseconds delay);
 
     const Tuning m_tuning;
-    std::unique_ptr<InputSpec> m_spec;
+    std::unique_ptr<InputTarget> m_target;
     CLatestFrame m_latest;
     Interrupt m_interrupt;
     std::atomic<int> m_reconnects{0};
