@@ -1,5 +1,7 @@
 #pragma once
 
+#include "detect/MotionKernel.h"
+
 class CDeviceFrames;
 
 // Share of the picture, in percent (0 to 100), whose luma changed by 15 or
@@ -14,5 +16,4 @@ double MotionRatio(CDeviceFrames& frames);
 bool IsMotion(double ratio, int thresholdPercent);
 
 // MotionRatio with a chosen kernel, for tests and benchmarks.
-enum class EMotionKernel;
 double MotionRatioWith(CDeviceFrames& frames, EMotionKernel kernel);
