@@ -13,7 +13,11 @@ namespace {
 const char* const kUsage =
     "usage: vigilo-config dump FILE\n"
     "       vigilo-config write JSON FILE   (JSON \"-\" reads standard input)\n"
-    "       vigilo-config default FILE\n";
+    "       vigilo-config default FILE\n"
+    "Keys are the member names without \"m_\". A string whose bytes are\n"
+    "not UTF-8 is written as {\"hex\": \"<two hex digits per byte>\"}.\n"
+    "Exit codes: 0 done, 1 FILE unreadable, unwritable or not a\n"
+    "configuration, 2 bad usage or refused JSON (nothing written).\n";
 
 // The program folder a configuration file belongs to: its own folder.
 std::string ProgramFolderOf(const std::string& path) {
