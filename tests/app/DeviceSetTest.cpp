@@ -1,4 +1,5 @@
 #include "app/DeviceSet.h"
+#include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,50 +7,6 @@
 #include <mutex>
 
 namespace {
-
-// A pacer the test steps by hand: each Tick() lets exactly one clock tick run
-// and waits until its job has finished.
-class CSteppedPacer : public CTickPacer {
-public:
-    void Rearm() override {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = false;
-    }
-    bool WaitForTick() override {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting; // the previous tick's job is done
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_interrupted || m_released > 0; });
-        if (m_interrupted) {
-            return false;
-        }
-        --m_released;
-        ++m_consumed;
-        return true;
-    }
-    void Interrupt() override {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = true;
-        m_changed.notify_all();
-    }
-    void Tick() {
-        std::unique_lock lock(m_mutex);
-        // The clock enters its wait once more after each tick's job: the
-        // (n + 1)-th wait means the n-th tick is done.
-        int target = m_consumed + m_released + 1;
-        ++m_released;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_waiting >= target + 1; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_waiting = 0;
-    int m_released = 0;
-    int m_consumed = 0;
-    bool m_interrupted = false;
-};
 
 // A device whose frames are one flat colour and whose size the test changes,
 // as a camera does after a driver reset.
@@ -86,7 +43,7 @@ private:
 class DeviceSetTest : public ::testing::Test {
 protected:
     DeviceSetTest() {
-        auto pacer = std::make_unique<CSteppedPacer>();
+        auto pacer = std::make_unique<CManualPacer>();
         m_pacer = pacer.get();
         m_devices.SetDisplayClock(std::make_unique<CDisplayClock>(std::move(pacer)));
         m_devices.SetPlatformScan(
@@ -102,6 +59,13 @@ protected:
         m_devices.SetSizeChanged([this](int device) { m_sizeChanged.push_back(device); });
     }
 
+    // One tick of the display clock, its job finished on return.
+    void Tick() {
+        ASSERT_TRUE(m_pacer->WaitIdle());
+        m_pacer->Tick();
+        ASSERT_TRUE(m_pacer->WaitIdle());
+    }
+
     uint8_t FirstByte(int device) {
         uint8_t value = 0;
         m_devices.CurrentFrame(device).Read(
@@ -110,7 +74,7 @@ protected:
     }
 
     CDeviceSet m_devices;
-    CSteppedPacer* m_pacer = nullptr;
+    CManualPacer* m_pacer = nullptr;
     std::vector<CFlatSource*> m_sources;
     std::vector<int> m_sizeChanged;
 };
@@ -127,20 +91,20 @@ TEST_F(DeviceSetTest, ClockRefreshesOnlyShownDevicesAndReportsSizeChanges) {
     m_devices.SetRefreshed(0, true);
 
     m_devices.StartDisplayClock();
-    m_pacer->Tick();
+    Tick();
     EXPECT_EQ(FirstByte(0), 10);
     EXPECT_EQ(FirstByte(1), 0) << "a device not shown nor recording is not grabbed";
 
     // The device comes back at another size: the buffer keeps its last whole
     // frame until the controller resizes it, then frames flow again.
     m_sources[0]->Set({4, 2}, 99);
-    m_pacer->Tick();
+    Tick();
     EXPECT_EQ(m_sizeChanged, std::vector<int>{0});
     EXPECT_EQ(FirstByte(0), 10);
     m_devices.ResizeBuffers(0);
     EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (FrameSize{4, 2}));
     EXPECT_EQ(m_devices.DetectorFrames(0).FrameWidth(), 4);
-    m_pacer->Tick();
+    Tick();
     EXPECT_EQ(FirstByte(0), 99);
     ASSERT_TRUE(m_devices.TakeCurrentFrame(0));
     EXPECT_EQ(m_devices.DetectorFrames(0).CurFrame()[23], 99);

@@ -1,7 +1,7 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
-#include "capture/TickPacer.h"
+#include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A display clock that never ticks: controller tests drive frames themselves.
-class CIdlePacer : public CTickPacer {
-public:
-    void Rearm() override {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = false;
-    }
-    bool WaitForTick() override {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_interrupted; });
-        return false;
-    }
-    void Interrupt() override {
-        std::lock_guard lock(m_mutex);
-        m_interrupted = true;
-        m_wake.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_interrupted = false;
-};
 
 class CRecordingNotifier : public CUserNotifier {
 public:
@@ -102,8 +78,9 @@ protected:
             [](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
                 return ScanCaptureDevices(table, {}, withDemo, errorCode);
             });
+        // A display clock that is never ticked: these tests drive frames themselves.
         m_dlg->Devices().SetDisplayClock(
-            std::make_unique<CDisplayClock>(std::make_unique<CIdlePacer>()));
+            std::make_unique<CDisplayClock>(std::make_unique<CManualPacer>()));
         for (const CCameraData& camera : cameras) {
             m_dlg->SysData().AddCamera(camera);
         }
