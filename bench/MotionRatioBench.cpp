@@ -120,12 +120,14 @@ void KernelNewReference(benchmark::State& state, SSize size) {
     SetPixels(state, size);
 }
 
-// Keeps each run's time per frame for the summary.
+// Keeps the fastest repetition of each benchmark for the summary: on a
+// shared machine other work only ever adds time.
 class CSummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            m_microseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                m_microseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -138,6 +140,19 @@ private:
     std::map<std::string, double> m_microseconds;
 };
 
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+// Every benchmark runs five times; the report shows mean, median and the
+// fastest run.
+void Configure(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", Fastest)
+        ->ReportAggregatesOnly(true);
+}
+
 std::string Name(const char* what, const SSize& size) {
     return std::string("MotionRatio/") + what + "/" + size.name;
 }
@@ -147,20 +162,15 @@ std::string Name(const char* what, const SSize& size) {
 int main(int argc, char** argv) {
     const bool avx2 = BestMotionKernel() == EMotionKernel::Avx2;
     for (const SSize& size : kSizes) {
-        benchmark::RegisterBenchmark(Name("reference", size).c_str(), Reference, size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Name("opencv", size).c_str(), OpenCv, size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Name("portable", size).c_str(), KernelSteady, size,
-                                     EMotionKernel::Portable)
-            ->Unit(benchmark::kMicrosecond);
+        Configure(benchmark::RegisterBenchmark(Name("reference", size).c_str(), Reference, size));
+        Configure(benchmark::RegisterBenchmark(Name("opencv", size).c_str(), OpenCv, size));
+        Configure(benchmark::RegisterBenchmark(Name("portable", size).c_str(), KernelSteady, size,
+                                               EMotionKernel::Portable));
         if (avx2)
-            benchmark::RegisterBenchmark(Name("avx2", size).c_str(), KernelSteady, size,
-                                         EMotionKernel::Avx2)
-                ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Name("kernel_new_reference", size).c_str(), KernelNewReference,
-                                     size)
-            ->Unit(benchmark::kMicrosecond);
+            Configure(benchmark::RegisterBenchmark(Name("avx2", size).c_str(), KernelSteady, size,
+                                                   EMotionKernel::Avx2));
+        Configure(benchmark::RegisterBenchmark(Name("kernel_new_reference", size).c_str(),
+                                               KernelNewReference, size));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -170,8 +180,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const char* shipped = avx2 ? "avx2" : "portable";
-    std::printf("\nShipped kernel: %s. CPU time per frame in microseconds (the benchmarks are "
-                "single-threaded; CPU time is steadier than wall time on a shared machine);\n"
+    std::printf("\nShipped kernel: %s. Fastest of five repetitions, CPU time per frame in "
+                "microseconds (the benchmarks are single-threaded;\nCPU time is steadier than wall "
+                "time on a shared machine);\n"
                 "speed-up = OpenCV time / our time; px/ns = pixels per nanosecond of the shipped "
                 "kernel.\n",
                 shipped);
