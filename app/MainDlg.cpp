@@ -56,7 +56,14 @@ long CMainDlg::OnMessage(unsigned message, intptr_t wParam, intptr_t lParam) {
         RestartDisplayClock();
         return 0;
     case kMsgRescanDevices:
-        return RescanDevices(true);
+        return RescanAndRebind();
+    case kMsgWizardPreview:
+        if (lParam == 0) {
+            m_wizardPreview = wParam != 0;
+        } else if (lParam == 1) {
+            m_devices.Close(static_cast<int>(wParam));
+        }
+        return 0;
     case kMsgClearSlotRefresh:
         if (IsValidSlot(param)) {
             m_slots.m_slotRefresh[param] = 0;

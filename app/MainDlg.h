@@ -71,6 +71,7 @@ private:
     void OpenCameraSources();
     int RescanDevices(bool quiet);
     int AddAttachedCameras();
+    int RescanAndRebind();
     void RestartDisplayClock();
     void MarkAllSlotsForRedraw();
     void SetCurrentSlot(int slot);
@@ -87,4 +88,6 @@ private:
     CAlertServices m_alertServices;
     std::string m_lastDeviceError;
     bool m_closed = false;
+    // Set while the add-camera wizard previews a device.
+    bool m_wizardPreview = false;
 };

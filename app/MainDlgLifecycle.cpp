@@ -76,6 +76,16 @@ void CMainDlg::SetUpCameras() {
     m_devices.StartDisplayClock();
 }
 
+// A rescan replaces every source, so the cameras are bound to the new device
+// table and their sources opened again: a device that came back is picked up.
+int CMainDlg::RescanAndRebind() {
+    int count = RescanDevices(true);
+    BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), 0,
+                CreatedTimeText(m_clock.LocalTime()));
+    OpenCameraSources();
+    return count;
+}
+
 int CMainDlg::AddAttachedCameras() {
     int added = BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), 1,
                             CreatedTimeText(m_clock.LocalTime()));

@@ -324,3 +324,29 @@ TEST_F(MainDlgTest, StartWithSystemWritesAndRemovesTheAutostartEntry) {
     dlg.ApplyStartWithSystem(0);
     EXPECT_FALSE(fs::exists(entry));
 }
+
+TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
+    CCameraData camera = DemoCamera("Porch", 2);
+    CMainDlg& dlg = Make({camera}, /*demo*/ false);
+    bool plugged = false;
+    dlg.Devices().SetPlatformScan(
+        [&](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool, int* errorCode) {
+            std::vector<FoundCaptureDevice> found;
+            if (plugged) {
+                found.push_back({"Demo Camera 2", "demo://2"});
+            }
+            return ScanCaptureDevices(table, found, false, errorCode);
+        });
+    dlg.Initialize();
+    EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Not Found");
+
+    plugged = true;
+    EXPECT_EQ(dlg.Loop().Send(kMsgRescanDevices), 1);
+    EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Available");
+    ASSERT_EQ(dlg.DeviceForCamera(0), 0);
+    EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
+
+    // The wizard closes the device it previewed.
+    dlg.Loop().Send(kMsgWizardPreview, 0, 1);
+    EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
+}
