@@ -3,21 +3,25 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test run bench fuzz clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Builds only the program, so that the first start does not wait for the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vigilo
 	$(BUILD)/app/vigilo --demo
 
 bench:
