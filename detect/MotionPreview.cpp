@@ -26,13 +26,8 @@ SMotionPreviewTick CMotionPreview::Tick(uint8_t* frame, int width, int height, i
     if (++m_tickCount % 2 != 0)
         return tick;
 
-    uint8_t* a = m_planeA.data();
     uint8_t* b = m_planeB.data();
-    LumaPlane(frame, a, width, height);
-    LumaPlane(m_previous.data(), b, width, height);
-    AbsDiffPlane(a, b, b, width, height);
-    ThresholdPlane(b, a, width, height);
-    ErodePlane(a, b, width, height);
+    ErodedChangeMask(frame, m_previous.data(), m_planeA.data(), b, width, height);
 
     tick.measured = true;
     tick.ratio = ChangedPercent(CountSet(b, width, height), width, height);
@@ -43,10 +38,7 @@ SMotionPreviewTick CMotionPreview::Tick(uint8_t* frame, int width, int height, i
 
     // The next comparison must see the picture, not the mask painted on it.
     KeepFrame(frame, width, height);
-    uint8_t* red = m_planeC.data();
-    TakeChannel(frame, kChannelRed, red, width, height);
-    MaxPlane(red, b, red, width, height);
-    PutChannel(red, kChannelRed, frame, width, height);
+    PaintChannelMax(frame, kChannelRed, b, m_planeC.data(), width, height);
     return tick;
 }
 

@@ -22,17 +22,9 @@ void IndoorView(CDeviceFrames& frames, uint8_t* frame) {
     frames.m_viewSkip = process ? 0 : 1;
     // Right after another view the background is not a frame of ours.
     if (process && frames.m_viewBackgroundKind == EViewBackground::IndoorFrame) {
-        uint8_t* a = frames.LumaA();
         uint8_t* b = frames.LumaB();
-        LumaPlane(frame, a, w, h);
-        LumaPlane(frames.ViewBackground(), b, w, h);
-        AbsDiffPlane(a, b, b, w, h);
-        ThresholdPlane(b, a, w, h);
-        ErodePlane(a, b, w, h);
-        uint8_t* green = frames.ChannelPlane();
-        TakeChannel(frame, kChannelGreen, green, w, h);
-        MaxPlane(green, b, green, w, h);
-        PutChannel(green, kChannelGreen, frame, w, h);
+        ErodedChangeMask(frame, frames.ViewBackground(), frames.LumaA(), b, w, h);
+        PaintChannelMax(frame, kChannelGreen, b, frames.ChannelPlane(), w, h);
     }
     std::memcpy(frames.ViewBackground(), frame, frames.FrameBytes());
     frames.m_viewBackgroundKind = EViewBackground::IndoorFrame;
@@ -59,10 +51,7 @@ void OutdoorView(CDeviceFrames& frames, uint8_t* frame) {
     ErodePlane(a, b, w, h);
     DilatePlane(b, a, w, h);
     EdgePlane(a, b, w, h);
-    uint8_t* red = frames.ChannelPlane();
-    TakeChannel(frame, kChannelRed, red, w, h);
-    MaxPlane(red, b, red, w, h);
-    PutChannel(red, kChannelRed, frame, w, h);
+    PaintChannelMax(frame, kChannelRed, b, frames.ChannelPlane(), w, h);
 }
 
 } // namespace

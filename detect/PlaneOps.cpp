@@ -130,3 +130,19 @@ double ChangedPercent(std::size_t count, int width, int height) {
         return 0.0;
     return static_cast<double>(count) * 100.0 / static_cast<double>(pixels);
 }
+
+void ErodedChangeMask(const uint8_t* frameA, const uint8_t* frameB, uint8_t* planeA,
+                      uint8_t* planeB, int width, int height) {
+    LumaPlane(frameA, planeA, width, height);
+    LumaPlane(frameB, planeB, width, height);
+    AbsDiffPlane(planeA, planeB, planeB, width, height);
+    ThresholdPlane(planeB, planeA, width, height);
+    ErodePlane(planeA, planeB, width, height);
+}
+
+void PaintChannelMax(uint8_t* bgr, int channel, const uint8_t* plane, uint8_t* channelPlane,
+                     int width, int height) {
+    TakeChannel(bgr, channel, channelPlane, width, height);
+    MaxPlane(channelPlane, plane, channelPlane, width, height);
+    PutChannel(channelPlane, channel, bgr, width, height);
+}
