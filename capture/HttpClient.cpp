@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -57,6 +58,21 @@ int RemainingMs(Clock::time_point deadline) {
 }
 
 enum class EWait { Ready, Timeout, Cancelled, Failed };
+
+// The error a wait that did not end ready stands for; nothing when it did.
+std::optional<EHttpError> WaitError(EWait wait, EHttpError onFailure) {
+    switch (wait) {
+    case EWait::Ready:
+        return std::nullopt;
+    case EWait::Cancelled:
+        return EHttpError::Cancelled;
+    case EWait::Timeout:
+        return EHttpError::Timeout;
+    case EWait::Failed:
+        break;
+    }
+    return onFailure;
+}
 
 // Waits for events on fd, or for the cancel descriptor, at most timeoutMs.
 EWait WaitFor(int fd, short events, int cancelFd, int timeoutMs) {
@@ -132,15 +148,9 @@ EHttpError Lookup(const std::string& host, int port, int cancelFd, Clock::time_p
         return EHttpError::Resolve;
     }
 
-    switch (WaitFor(job->m_pipe[0], POLLIN, cancelFd, RemainingMs(deadline))) {
-    case EWait::Ready:
-        break;
-    case EWait::Cancelled:
-        return EHttpError::Cancelled;
-    case EWait::Timeout:
-        return EHttpError::Timeout;
-    case EWait::Failed:
-        return EHttpError::Resolve;
+    if (auto error = WaitError(WaitFor(job->m_pipe[0], POLLIN, cancelFd, RemainingMs(deadline)),
+                               EHttpError::Resolve)) {
+        return *error;
     }
     std::lock_guard<std::mutex> lock(job->m_mutex);
     if (job->m_rc != 0 || !job->m_result)
@@ -197,16 +207,11 @@ EHttpError SendAll(int fd, const std::string& data, const CHttpClientOptions& op
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const int wait = std::min(options.m_receiveTimeoutMs, RemainingMs(deadline));
-            switch (WaitFor(fd, POLLOUT, options.m_cancelFd, wait)) {
-            case EWait::Ready:
-                continue;
-            case EWait::Cancelled:
-                return EHttpError::Cancelled;
-            case EWait::Timeout:
-                return EHttpError::Timeout;
-            case EWait::Failed:
-                return EHttpError::Send;
+            if (auto error =
+                    WaitError(WaitFor(fd, POLLOUT, options.m_cancelFd, wait), EHttpError::Send)) {
+                return *error;
             }
+            continue;
         }
         return EHttpError::Send;
     }
@@ -276,15 +281,9 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
             break;
         }
         const int wait = std::min(m_options.m_receiveTimeoutMs, RemainingMs(total));
-        switch (WaitFor(fd.Get(), POLLIN, m_options.m_cancelFd, wait)) {
-        case EWait::Ready:
-            break;
-        case EWait::Cancelled:
-            return EHttpError::Cancelled;
-        case EWait::Timeout:
-            return EHttpError::Timeout;
-        case EWait::Failed:
-            return EHttpError::Malformed;
+        if (auto error = WaitError(WaitFor(fd.Get(), POLLIN, m_options.m_cancelFd, wait),
+                                   EHttpError::Malformed)) {
+            return *error;
         }
         const std::size_t room = limit + 1 - bytes.size();
         const ssize_t n = ::recv(fd.Get(), chunk, std::min(room, sizeof chunk), 0);
