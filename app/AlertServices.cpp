@@ -3,6 +3,7 @@
 #include "app/AlertLocks.h"
 #include "app/EventLoop.h"
 #include "app/Messages.h"
+#include "app/WindowTimers.h"
 #include "config/SysData.h"
 
 CAlertServices::CAlertServices(CSlotTable& slots, CSysData& sysData, CEventLoop& loop, LogFn log)
@@ -49,8 +50,8 @@ long CAlertServices::Start(int slot) {
         const CCameraData* running = SlotCamera(s);
         if (running && CameraQualifies(*running)) {
             // Each starts only when it is not running already.
-            m_loop.StartTimer(kTimerCameraTick, 100, kMsgCameraTick);
-            m_loop.StartTimer(kTimerAlertSecond, 1000, kMsgAlertSecond);
+            StartWindowTimer(m_loop, kTimerCameraTick);
+            StartWindowTimer(m_loop, kTimerAlertSecond);
         }
     }
     std::string name = camera ? camera->m_name : std::string();

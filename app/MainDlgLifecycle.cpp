@@ -3,6 +3,7 @@
 #include "app/ExitConfirmation.h"
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "app/WindowTimers.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
 
@@ -26,7 +27,7 @@ void CMainDlg::Initialize() {
 
     SetUpCameras();
 
-    m_loop.StartTimer(kTimerDailyLogSave, 60000, kMsgDailyLogSave);
+    StartWindowTimer(m_loop, kTimerDailyLogSave);
 
     if (sys.m_general.m_alertOnStartup) {
         for (int slot = 0; slot < kSlotCount; ++slot) {
