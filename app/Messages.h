@@ -84,7 +84,7 @@ enum ETimer : unsigned {
 
 // A window timer: its period and the message each tick posts. The one-tick
 // start-up timers (1009, 1022) post nothing; they run a task and stop themselves.
-struct STimerSpec {
+struct STimerEntry {
     ETimer id;
     long long periodMs;
     unsigned message;
@@ -92,7 +92,7 @@ struct STimerSpec {
 
 // The fixed-period timers. Timer 1006 runs at the monitoring frame rate and is
 // started with its own period.
-inline constexpr STimerSpec kTimerTable[] = {
+inline constexpr STimerEntry kTimerTable[] = {
     {kTimerCameraTick, 100, kMsgCameraTick},
     {kTimerAlertSecond, 1000, kMsgAlertSecond},
     {kTimerPublishPictures, 1000, kMsgPublishPictures},
@@ -108,10 +108,10 @@ inline constexpr STimerSpec kTimerTable[] = {
     {kTimerWelcome, 1, kMsgShowWelcome},
 };
 
-constexpr const STimerSpec* FindTimerSpec(unsigned id) {
-    for (const STimerSpec& spec : kTimerTable) {
-        if (spec.id == id) {
-            return &spec;
+constexpr const STimerEntry* FindTimerEntry(unsigned id) {
+    for (const STimerEntry& entry : kTimerTable) {
+        if (entry.id == id) {
+            return &entry;
         }
     }
     return nullptr;

@@ -6,6 +6,6 @@
 // Starts a window timer with the period and message of the timer table; does
 // nothing (and returns false) while it runs already.
 inline bool StartWindowTimer(CEventLoop& loop, ETimer id) {
-    const STimerSpec* spec = FindTimerSpec(id);
-    return spec != nullptr && loop.StartTimer(id, spec->periodMs, spec->message);
+    const STimerEntry* entry = FindTimerEntry(id);
+    return entry != nullptr && loop.StartTimer(id, entry->periodMs, entry->message);
 }
