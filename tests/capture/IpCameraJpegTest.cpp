@@ -1,5 +1,6 @@
 #include "capture/IpCameraJpeg.h"
 #include "capture/Frame.h"
+#include "support/TestJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -11,45 +12,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = JpegBytes;
 
-struct CBgr {
-    int b, g, r;
-};
-
-// Top-left red, top-right green, bottom-left blue, bottom-right white, so
-// both mirror and flip mistakes show.
-const CBgr kQuadrants[2][2] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
-
-Bytes Encode(const Bytes& bgrTopDown, int width, int height, int pixelFormat, int subsampling) {
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int rc = tjCompress2(handle, bgrTopDown.data(), width, 0, height, pixelFormat, &jpeg,
-                               &size, subsampling, 95, 0);
-    Bytes out;
-    if (rc == 0)
-        out.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return out;
-}
-
-Bytes QuadrantJpeg(int width, int height) {
-    Bytes pixels(FrameBytes(width, height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const CBgr c = kQuadrants[y * 2 / height][x * 2 / width];
-            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c.b);
-            p[1] = static_cast<std::uint8_t>(c.g);
-            p[2] = static_cast<std::uint8_t>(c.r);
-        }
-    }
-    return Encode(pixels, width, height, TJPF_BGR, TJSAMP_444);
-}
-
-// Pixel at (x, y) counted from the top-left, in a bottom-up frame.
 CBgr At(const Bytes& frame, int width, int height, int x, int y) {
     const std::uint8_t* p = &frame[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
     return {p[0], p[1], p[2]};
@@ -95,7 +59,7 @@ TEST(IpCameraJpegTest, GreyPicturesBecomeEqualChannels) {
     Bytes grey(16 * 16, 0);
     for (int i = 0; i < 16 * 16; ++i)
         grey[i] = static_cast<std::uint8_t>((i % 16) * 16);
-    const Bytes jpeg = Encode(grey, 16, 16, TJPF_GRAY, TJSAMP_GRAY);
+    const Bytes jpeg = EncodeJpeg(grey, 16, 16, TJPF_GRAY, TJSAMP_GRAY);
     Bytes frame(FrameBytes(16, 16), 0);
     ASSERT_TRUE(DecodeJpegToFrame(jpeg.data(), jpeg.size(), frame.data(), 16, 16));
     for (std::size_t i = 0; i < frame.size(); i += 3) {

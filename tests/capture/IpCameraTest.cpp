@@ -3,6 +3,7 @@
 #include "capture/HttpAuth.h"
 #include "capture/HttpMd5.h"
 #include "capture/IpCameraWorker.h"
+#include "support/TestJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -36,39 +37,12 @@ constexpr auto kPatience = 20s;
 
 // ---- Pictures --------------------------------------------------------------
 
-struct CBgr {
-    int b, g, r;
-};
-
-// Top-left red, top-right green, bottom-left blue, bottom-right white.
-const CBgr kQuadrants[2][2] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
-
-std::string Encode(const Bytes& bgr, int width, int height, int quality) {
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    std::string out;
-    if (tjCompress2(handle, bgr.data(), width, 0, height, TJPF_BGR, &jpeg, &size, TJSAMP_444,
-                    quality, 0) == 0)
-        out.assign(reinterpret_cast<const char*>(jpeg), size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return out;
+std::string AsText(const JpegBytes& jpeg) {
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
-std::string QuadrantJpeg() {
-    const int width = 64, height = 48;
-    Bytes pixels(FrameBytes(width, height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const CBgr c = kQuadrants[y * 2 / height][x * 2 / width];
-            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c.b);
-            p[1] = static_cast<std::uint8_t>(c.g);
-            p[2] = static_cast<std::uint8_t>(c.r);
-        }
-    }
-    return Encode(pixels, width, height, 95);
+std::string CameraPicture() {
+    return AsText(QuadrantJpeg(64, 48));
 }
 
 // Noise does not compress: a real JPEG well over the 512 KB fetch buffer.
@@ -78,7 +52,7 @@ std::string HugeJpeg() {
     std::mt19937 random(7);
     for (auto& p : pixels)
         p = static_cast<std::uint8_t>(random());
-    return Encode(pixels, width, height, 100);
+    return AsText(EncodeJpeg(pixels, width, height, TJPF_BGR, TJSAMP_444, 100));
 }
 
 constexpr int kWidth = 32;
@@ -251,7 +225,7 @@ CIpFetchOptions Patient() {
 // ---- One fetch --------------------------------------------------------------
 
 TEST(IpCameraFetchTest, SendsTheRequestBytes) {
-    CCameraServer server([](const std::string&, int) { return CReply{Ok(QuadrantJpeg())}; });
+    CCameraServer server([](const std::string&, int) { return CReply{Ok(CameraPicture())}; });
     const std::string port = std::to_string(server.Port());
     const struct {
         std::string url;
@@ -282,7 +256,7 @@ TEST(IpCameraFetchTest, SendsTheRequestBytes) {
 }
 
 TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
-    const std::string jpeg = QuadrantJpeg();
+    const std::string jpeg = CameraPicture();
     const std::string huge = HugeJpeg();
     ASSERT_GT(huge.size(), 524288u);
     std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -427,7 +401,7 @@ std::string HeaderOf(const std::string& request, const std::string& name) {
 const std::string kUnauthorized = "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n";
 
 TEST(IpCameraFetchTest, AnswersBasicChallenges) {
-    const std::string jpeg = QuadrantJpeg();
+    const std::string jpeg = CameraPicture();
     CCameraServer server([&](const std::string& request, int) {
         if (HeaderOf(request, "Authorization") == "Basic dXNlcjpzM2NyZXQ=") // user:s3cret
             return CReply{Ok(jpeg)};
@@ -504,7 +478,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_nonce = "5f3c1e";
     std::vector<std::string> m_counts;
-    const std::string m_jpeg = QuadrantJpeg();
+    const std::string m_jpeg = CameraPicture();
     CCameraServer m_server;
 };
 
@@ -568,7 +542,7 @@ private:
 };
 
 TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) {
-    const std::string jpeg = QuadrantJpeg();
+    const std::string jpeg = CameraPicture();
     std::atomic<bool> broken{false};
     CCameraServer server([&](const std::string&, int) {
         return CReply{broken ? "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n" : Ok(jpeg)};
