@@ -59,6 +59,8 @@ public:
     CSlotTable& Slots() { return m_slots; }
     CDeviceSet& Devices() { return m_devices; }
     const std::string& LastDeviceError() const { return m_lastDeviceError; }
+    // While the add-camera wizard previews a device (message 2244).
+    bool IsWizardPreviewing() const { return m_wizardPreview; }
     int DeviceForCamera(int camera) const;
 
     // The view mode the window shows (stored at exit).

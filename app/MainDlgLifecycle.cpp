@@ -6,6 +6,7 @@
 #include "app/WindowTimers.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
+#include "config/PathJoin.h"
 
 #include <filesystem>
 #include <system_error>
@@ -52,26 +53,20 @@ void CMainDlg::Initialize() {
 void CMainDlg::SetUpCameras() {
     CSysData& sys = m_sysDataFile.m_sysData;
     RescanDevices(true);
-    // A first demonstration run gets one Demo Camera to watch.
+    // A first demonstration run gets one Demo Camera to watch: the first demo
+    // row is added as an attached camera would be; the binding below then
+    // ties it to its row in the whole table.
+    const std::string now = CreatedTimeText(m_clock.LocalTime());
     if (m_options.demo && sys.GetCameraCount() == 0) {
         const CaptureDeviceInfo(&table)[kMaxCaptureDevices] = m_devices.Table();
         for (int device = 0; device < m_devices.Count(); ++device) {
-            if (CDemoCaptureSource::SceneOfId(table[device].deviceId) == 0) {
-                continue;
+            if (CDemoCaptureSource::SceneOfId(table[device].deviceId) > 0) {
+                BindCameras(sys, &table[device], 1, 1, now);
+                break;
             }
-            CCameraData camera;
-            camera.m_type = "webcam";
-            camera.m_name = table[device].displayName;
-            camera.m_deviceName = table[device].name;
-            camera.m_deviceDisplayName = table[device].displayName;
-            camera.m_deviceId = table[device].deviceId;
-            camera.m_captureIndex = device;
-            camera.m_createdTime = CreatedTimeText(m_clock.LocalTime());
-            sys.AddCamera(camera);
-            break;
         }
     }
-    BindCameras(sys, m_devices.Table(), m_devices.Count(), 0, CreatedTimeText(m_clock.LocalTime()));
+    BindCameras(sys, m_devices.Table(), m_devices.Count(), 0, now);
     AssignSlots();
     OpenCameraSources();
     m_devices.StartDisplayClock();

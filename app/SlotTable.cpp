@@ -29,24 +29,6 @@ bool CSlotTable::AnyAlertServices() const {
     return false;
 }
 
-bool CSlotTable::IsRecording(int slot) const {
-    for (const auto& kind : m_recRunning) {
-        if (kind[slot]) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CSlotTable::AnyRecording() const {
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (IsRecording(slot)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool CSlotTable::AnyUserRecording() const {
     for (int kind = 0; kind < kRecKindCount; ++kind) {
         if (kind == kRecCache) {

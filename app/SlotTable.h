@@ -38,8 +38,6 @@ struct CSlotTable {
 
     bool IsOccupied(int slot) const;
     bool AnyAlertServices() const;
-    bool IsRecording(int slot) const;
-    bool AnyRecording() const;
     // Recording for a cause other than the pre-event cache.
     bool AnyUserRecording() const;
 

@@ -346,7 +346,11 @@ TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
     ASSERT_EQ(dlg.DeviceForCamera(0), 0);
     EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
 
-    // The wizard closes the device it previewed.
+    // The wizard marks its preview, then closes the device it previewed.
+    dlg.Loop().Send(kMsgWizardPreview, 1, 0);
+    EXPECT_TRUE(dlg.IsWizardPreviewing());
+    dlg.Loop().Send(kMsgWizardPreview, 0, 0);
+    EXPECT_FALSE(dlg.IsWizardPreviewing());
     dlg.Loop().Send(kMsgWizardPreview, 0, 1);
     EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
 }
