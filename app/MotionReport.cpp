@@ -13,10 +13,12 @@ void CMotionReport::Report() {
         if (device < 0 || !m_dlg.Devices().IsRefreshed(device)) {
             continue;
         }
-        CDeviceFrames& frames = m_frames[device];
-        FrameSize size;
+        if (!m_frames[device]) {
+            m_frames[device] = std::make_unique<CDeviceFrames>();
+        }
+        CDeviceFrames& frames = *m_frames[device];
         CFrameBuffer& current = m_dlg.Devices().CurrentFrame(device);
-        size = current.Size();
+        const FrameSize size = current.Size();
         if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
             frames.Resize(size.width, size.height);
         }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class CMainDlg;
@@ -20,5 +21,6 @@ public:
 private:
     CMainDlg& m_dlg;
     std::FILE* m_out;
-    std::array<CDeviceFrames, 16> m_frames;
+    // Made on first use: most devices are never shown.
+    std::array<std::unique_ptr<CDeviceFrames>, 16> m_frames;
 };
