@@ -10,9 +10,6 @@ CDeviceSet::CDeviceSet()
       m_scan([](CaptureDeviceInfo (&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
           return ScanCaptureDevices(table, withDemo, errorCode);
       }) {
-    for (auto& buffers : m_buffers) {
-        buffers = std::make_unique<SBuffers>();
-    }
     for (auto& flag : m_refreshed) {
         flag.store(false);
     }
@@ -40,6 +37,7 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
     int count = m_scan(m_table, withDemo, errorCode);
     m_count = count < 0 ? 0 : std::min(count, kMaxCaptureDevices);
     for (int device = 0; device < m_count; ++device) {
+        Buffers(device);
         m_sources[device] = m_factory(m_table[device].deviceId);
         if (m_sources[device]) {
             m_sources[device]->m_displayName = m_table[device].displayName;
@@ -50,6 +48,13 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
         StartDisplayClock();
     }
     return count;
+}
+
+CDeviceSet::SBuffers& CDeviceSet::Buffers(int device) {
+    if (!m_buffers[device]) {
+        m_buffers[device] = std::make_unique<SBuffers>();
+    }
+    return *m_buffers[device];
 }
 
 CCaptureSource* CDeviceSet::Source(int device) {
@@ -89,8 +94,8 @@ void CDeviceSet::ResizeBuffers(int device) {
         return;
     }
     FrameSize size = source->Size();
-    m_buffers[device]->current.Resize(size);
-    m_buffers[device]->detector.Resize(size.width, size.height);
+    Buffers(device).current.Resize(size);
+    Buffers(device).detector.Resize(size.width, size.height);
 }
 
 void CDeviceSet::SetRefreshed(int device, bool refreshed) {
@@ -121,7 +126,7 @@ void CDeviceSet::RefreshFrames() {
         if (!source || !m_refreshed[device].load() || !source->IsOpened()) {
             continue;
         }
-        if (m_buffers[device]->current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
+        if (Buffers(device).current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
             m_sizeChanged) {
             m_sizeChanged(device);
         }
@@ -132,10 +137,10 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
     if (!IsValidDevice(device)) {
         return false;
     }
-    CDeviceFrames& detector = m_buffers[device]->detector;
+    CDeviceFrames& detector = Buffers(device).detector;
     bool copied = false;
     // A frame of another size would be read with the wrong row length.
-    m_buffers[device]->current.Read([&](const uint8_t* frame, FrameSize size) {
+    Buffers(device).current.Read([&](const uint8_t* frame, FrameSize size) {
         if (size.width == detector.FrameWidth() && size.height == detector.FrameHeight()) {
             std::copy(frame, frame + detector.FrameBytes(), detector.CurFrame());
             copied = true;

@@ -64,8 +64,8 @@ public:
     // One refresh, as the clock runs it.
     void RefreshFrames();
 
-    CFrameBuffer& CurrentFrame(int device) { return m_buffers[device]->current; }
-    CDeviceFrames& DetectorFrames(int device) { return m_buffers[device]->detector; }
+    CFrameBuffer& CurrentFrame(int device) { return Buffers(device).current; }
+    CDeviceFrames& DetectorFrames(int device) { return Buffers(device).detector; }
     // Copies the newest whole frame into the detector's current frame. Returns
     // false when the sizes differ (a resize is pending).
     bool TakeCurrentFrame(int device);
@@ -77,10 +77,16 @@ private:
     };
 
     static bool IsValidDevice(int device) { return device >= 0 && device < kMaxCaptureDevices; }
+    // A device's buffers, made when first needed: a scan makes them for its
+    // rows while the display clock is stopped, so the clock never sees one
+    // being made.
+    SBuffers& Buffers(int device);
 
     CaptureDeviceInfo m_table[kMaxCaptureDevices] = {};
     int m_count = 0;
     std::array<std::unique_ptr<CCaptureSource>, kMaxCaptureDevices> m_sources;
+    // Only devices that exist get buffers (a frame and the detector's planes
+    // are over a megabyte at the smallest size).
     std::array<std::unique_ptr<SBuffers>, kMaxCaptureDevices> m_buffers;
     std::array<std::atomic<bool>, kMaxCaptureDevices> m_refreshed{};
     std::unique_ptr<CDisplayClock> m_displayClock;
