@@ -2,6 +2,7 @@
 
 #include "app/CameraBinding.h"
 #include "app/CameraSettingsCheck.h"
+#include "base/StringUtil.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ bool IsWebcam(const CCameraData& camera) {
 
 } // namespace
 
-CAddCameraWizard::CAddCameraWizard(const CSysData& sysData, const CaptureDeviceInfo* rows,
+CAddCameraWizard::CAddCameraWizard(const CSysData& sysData, const SCaptureDeviceInfo* rows,
                                    int deviceCount)
     : m_sysData(sysData) {
     if (rows != nullptr && deviceCount > 0) {
@@ -21,7 +22,7 @@ CAddCameraWizard::CAddCameraWizard(const CSysData& sysData, const CaptureDeviceI
     }
 }
 
-CWizardMessage CAddCameraWizard::Begin() {
+SWizardMessage CAddCameraWizard::Begin() {
     if (m_sysData.GetCameraCount() >= kMaxCameras) {
         m_open = false;
         return {kWarningTitle,
@@ -54,11 +55,11 @@ std::string CAddCameraWizard::NextButtonText() const {
     return m_page == kSummaryPage ? "Finish" : "Next";
 }
 
-CWizardMessage CAddCameraWizard::Next(const std::string& nowText) {
+SWizardMessage CAddCameraWizard::Next(const std::string& nowText) {
     if (!m_open || m_page == kSummaryPage) {
         return {};
     }
-    CWizardMessage refusal;
+    SWizardMessage refusal;
     if (m_page == kDevicePage) {
         refusal = CheckDevicePage();
     } else if (m_page == kNamePage) {
@@ -82,7 +83,7 @@ void CAddCameraWizard::Previous() {
 
 std::vector<std::string> CAddCameraWizard::DeviceChoices() const {
     std::vector<std::string> choices;
-    for (const CaptureDeviceInfo& row : m_rows) {
+    for (const SCaptureDeviceInfo& row : m_rows) {
         const std::string displayName(DeviceRowText(row.displayName));
         bool taken = false;
         for (const CCameraData& camera : m_sysData.m_cameras) {
@@ -101,15 +102,15 @@ std::vector<std::string> CAddCameraWizard::DeviceChoices() const {
 std::vector<std::string> CAddCameraWizard::UsedByLines() const {
     std::vector<std::string> lines;
     for (const CCameraData& camera : m_sysData.m_cameras) {
-        if (IsWebcam(camera) && LowerCaseText(camera.m_status) == "available") {
+        if (IsWebcam(camera) && ToLowerAscii(camera.m_status) == "available") {
             lines.push_back(camera.m_deviceDisplayName + " is used by " + camera.m_name);
         }
     }
     return lines;
 }
 
-const std::vector<CWizardPreviewOption>& CAddCameraWizard::PreviewOptions() {
-    static const std::vector<CWizardPreviewOption> options = {
+const std::vector<SWizardPreviewOption>& CAddCameraWizard::PreviewOptions() {
+    static const std::vector<SWizardPreviewOption> options = {
         {"Normal Preview", 0},
         {"Topside Down", 1},
         {"Mirror   (Leftside right)", 2},
@@ -119,7 +120,7 @@ const std::vector<CWizardPreviewOption>& CAddCameraWizard::PreviewOptions() {
 }
 
 int CAddCameraWizard::SetViewType(int viewType) {
-    for (const CWizardPreviewOption& option : PreviewOptions()) {
+    for (const SWizardPreviewOption& option : PreviewOptions()) {
         if (option.viewType == viewType) {
             m_viewType = viewType;
             return 1;
@@ -145,8 +146,8 @@ void CAddCameraWizard::CustomizeFinished(bool ok) {
     m_settingsChoice = ok ? kCustomizedOk : kCustomizedCancelled;
 }
 
-CWizardSummary CAddCameraWizard::Summary() const {
-    CWizardSummary summary;
+SWizardSummary CAddCameraWizard::Summary() const {
+    SWizardSummary summary;
     summary.device = m_record.m_deviceDisplayName;
     summary.name = m_record.m_name;
     switch (m_settingsChoice) {
@@ -191,7 +192,7 @@ int CAddCameraWizard::Finish(CSysData& sysData, bool sourceOpen) {
     return sysData.AddCamera(camera);
 }
 
-CWizardMessage CAddCameraWizard::CheckDevicePage() {
+SWizardMessage CAddCameraWizard::CheckDevicePage() {
     if (m_deviceText.empty()) {
         return {"Corvane Message", "Please select one video device for the new m_cameraNew.",
                 CUserNotifier::EIcon::Information};
@@ -207,14 +208,14 @@ CWizardMessage CAddCameraWizard::CheckDevicePage() {
     return {};
 }
 
-CWizardMessage CAddCameraWizard::CheckNamePage() const {
-    const std::string name = TrimSpaces(Name());
+SWizardMessage CAddCameraWizard::CheckNamePage() const {
+    const std::string name = Trim(Name(), " ");
     if (name.empty()) {
         return {kWarningTitle, "The camera name cannot be empty.", CUserNotifier::EIcon::Warning};
     }
-    const std::string key = LowerCaseText(name);
+    const std::string key = ToLowerAscii(name);
     for (const CCameraData& camera : m_sysData.m_cameras) {
-        if (LowerCaseText(TrimSpaces(camera.m_name)) == key) {
+        if (ToLowerAscii(Trim(camera.m_name, " ")) == key) {
             return {kWarningTitle, "One camera already uses the same name.",
                     CUserNotifier::EIcon::Warning};
         }
@@ -230,7 +231,7 @@ void CAddCameraWizard::BuildRecord(const std::string& nowText) {
     // A typed name of a device that is not attached gives a camera without a
     // device yet; binding finds it by that display name once it appears.
     if (m_chosenRow >= 0) {
-        const CaptureDeviceInfo& row = m_rows[m_chosenRow];
+        const SCaptureDeviceInfo& row = m_rows[m_chosenRow];
         m_record.m_deviceId = DeviceRowText(row.deviceId);
         m_record.m_deviceName = DeviceRowText(row.name);
     }

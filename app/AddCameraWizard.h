@@ -9,7 +9,7 @@
 #include "config/SysData.h"
 
 // A box the wizard wants shown; an empty text means there is none.
-struct CWizardMessage {
+struct SWizardMessage {
     std::string title;
     std::string text;
     CUserNotifier::EIcon icon = CUserNotifier::EIcon::Warning;
@@ -18,13 +18,13 @@ struct CWizardMessage {
 };
 
 // One choice of the preview page.
-struct CWizardPreviewOption {
+struct SWizardPreviewOption {
     const char* label;
     int viewType;
 };
 
 // What the summary page shows.
-struct CWizardSummary {
+struct SWizardSummary {
     std::string device;
     std::string name;
     std::string settings;
@@ -42,11 +42,11 @@ public:
     static constexpr int kMaxCameras = 64;
 
     // sysData must outlive the wizard; the device rows are copied.
-    CAddCameraWizard(const CSysData& sysData, const CaptureDeviceInfo* rows, int deviceCount);
+    CAddCameraWizard(const CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount);
 
     // Opens the wizard on its first page, or returns the refusal when the
     // table is full (the wizard then stays closed and ignores every step).
-    CWizardMessage Begin();
+    SWizardMessage Begin();
     bool IsOpen() const { return m_open; }
     int Page() const { return m_page; }
     // The step heading of the page; the summary page has none.
@@ -57,7 +57,7 @@ public:
     // Runs the current page's checks and moves on when they pass; otherwise
     // returns the box to show and stays. nowText is the created time given
     // to the record, which is built when the preferences page is reached.
-    CWizardMessage Next(const std::string& nowText);
+    SWizardMessage Next(const std::string& nowText);
     void Previous();
 
     // Device page.
@@ -71,7 +71,7 @@ public:
     int ChosenRow() const { return m_chosenRow; }
 
     // Preview page: returns 0 for a view type the page does not offer.
-    static const std::vector<CWizardPreviewOption>& PreviewOptions();
+    static const std::vector<SWizardPreviewOption>& PreviewOptions();
     int SetViewType(int viewType);
     int ViewType() const { return m_viewType; }
 
@@ -86,7 +86,7 @@ public:
     CCameraData& Record() { return m_record; }
     const CCameraData& Record() const { return m_record; }
 
-    CWizardSummary Summary() const;
+    SWizardSummary Summary() const;
 
     // The question "Cancel" asks; on yes the controller closes the preview
     // source and drops the wizard.
@@ -101,12 +101,12 @@ public:
 private:
     enum ESettingsChoice { kDefaultSettings, kCustomizedOk, kCustomizedCancelled };
 
-    CWizardMessage CheckDevicePage();
-    CWizardMessage CheckNamePage() const;
+    SWizardMessage CheckDevicePage();
+    SWizardMessage CheckNamePage() const;
     void BuildRecord(const std::string& nowText);
 
     const CSysData& m_sysData;
-    std::vector<CaptureDeviceInfo> m_rows;
+    std::vector<SCaptureDeviceInfo> m_rows;
     bool m_open = false;
     int m_page = kDevicePage;
     bool m_shareDevices = false;

@@ -7,7 +7,7 @@ namespace {
 
 const char* const kWebcam = "webcam";
 
-int FindById(const CaptureDeviceInfo* rows, int count, const std::string& id) {
+int FindById(const SCaptureDeviceInfo* rows, int count, const std::string& id) {
     if (id.empty()) {
         return -1;
     }
@@ -19,7 +19,7 @@ int FindById(const CaptureDeviceInfo* rows, int count, const std::string& id) {
     return -1;
 }
 
-int FindByDisplayName(const CaptureDeviceInfo* rows, int count, const std::string& displayName,
+int FindByDisplayName(const SCaptureDeviceInfo* rows, int count, const std::string& displayName,
                       const std::vector<char>& takenById) {
     if (displayName.empty()) {
         return -1;
@@ -41,7 +41,7 @@ std::string CreatedTimeText(const std::tm& t) {
     return text;
 }
 
-int BindCameras(CSysData& sysData, const CaptureDeviceInfo* rows, int deviceCount, int addNew,
+int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount, int addNew,
                 const std::string& nowText) {
     const int count = rows == nullptr || deviceCount < 0 ? 0 : deviceCount;
     const bool tableWasEmpty = sysData.m_cameras.empty();

@@ -27,5 +27,5 @@ std::string CreatedTimeText(const std::tm& localTime);
 // "search new cameras" setting is on; nowText is its created time. There is
 // no 64-camera limit on this path. Returns the number appended when addNew is
 // 1, else 0.
-int BindCameras(CSysData& sysData, const CaptureDeviceInfo* rows, int deviceCount, int addNew,
+int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount, int addNew,
                 const std::string& nowText);

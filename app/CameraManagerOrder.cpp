@@ -12,8 +12,8 @@ int CCameraManagerOrder::CameraAt(int row) const {
     return row >= 0 && row < RowCount() ? m_order[row] : -1;
 }
 
-const std::vector<CCameraManagerColumn>& CCameraManagerOrder::Columns() {
-    static const std::vector<CCameraManagerColumn> columns = {
+const std::vector<SCameraManagerColumn>& CCameraManagerOrder::Columns() {
+    static const std::vector<SCameraManagerColumn> columns = {
         {"No.", 30},  {"Camera Name", 100}, {"Type", 60},          {"Detail Information", 220},
         {"View", 70}, {"Status", 80},       {"Created Time", 120},
     };

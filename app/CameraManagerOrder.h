@@ -6,7 +6,7 @@
 #include "config/SysData.h"
 
 // One column of the camera manager's list.
-struct CCameraManagerColumn {
+struct SCameraManagerColumn {
     const char* title;
     int width;
 };
@@ -25,7 +25,7 @@ public:
     // The camera index shown in a row, -1 for a row outside the list.
     int CameraAt(int row) const;
 
-    static const std::vector<CCameraManagerColumn>& Columns();
+    static const std::vector<SCameraManagerColumn>& Columns();
     // The texts of a row's columns; empty for a row outside the list.
     std::vector<std::string> RowTexts(const CSysData& sysData, int row) const;
 

@@ -1,5 +1,7 @@
 #include "app/CameraSettingsCheck.h"
 
+#include "base/StringUtil.h"
+
 #include <cstddef>
 
 namespace {
@@ -32,25 +34,6 @@ bool ByMotionOrPeriod(const CCameraData& camera, int32_t motionFlag, int32_t per
 
 } // namespace
 
-std::string LowerCaseText(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
-std::string TrimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool EmailAlertInUse(const CCameraData& camera) {
     return ByMotionOrPeriod(camera, camera.m_motionEmail, camera.m_periodEmail) ||
            SchedulerFires(camera, "Fire Email Alert");
@@ -70,7 +53,7 @@ bool UrlAlertInUse(const CCameraData& camera) {
 }
 
 std::string NormalizeServerAddress(std::string_view server) {
-    std::string normal = LowerCaseText(server);
+    std::string normal = ToLowerAscii(server);
     if (normal.starts_with("http://")) {
         normal.erase(0, 7);
     }
@@ -79,9 +62,9 @@ std::string NormalizeServerAddress(std::string_view server) {
 
 std::string CheckCameraSettings(const CSysData& sysData, int cameraIndex, CCameraData& edited) {
     std::string errors;
-    const std::string name = LowerCaseText(edited.m_name);
+    const std::string name = ToLowerAscii(edited.m_name);
     for (int i = 0; i < sysData.GetCameraCount(); ++i) {
-        if (i != cameraIndex && LowerCaseText(sysData.m_cameras[i].m_name) == name) {
+        if (i != cameraIndex && ToLowerAscii(sysData.m_cameras[i].m_name) == name) {
             errors += "Another camera already uses the same name. Please update Basic Tab -> "
                       "Name field.\n";
             break;

@@ -11,11 +11,6 @@ inline constexpr const char* kCameraSettingsCheckTitle = "Please check your inpu
 // Title of the reset question.
 inline constexpr const char* kCameraResetTitle = "Corvane Webcam Message";
 
-// ASCII letters lower-cased, every other byte kept, so UTF-8 names pass through.
-std::string LowerCaseText(std::string_view text);
-// The text without its leading and trailing spaces.
-std::string TrimSpaces(std::string_view text);
-
 // Whether an alert action can fire for the camera: by motion, by the alert
 // period or, for e-mail and FTP, by an entry of its event scheduler.
 bool EmailAlertInUse(const CCameraData& camera);

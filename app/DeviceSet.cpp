@@ -5,9 +5,9 @@
 #include <algorithm>
 
 CDeviceSet::CDeviceSet()
-    : m_displayClock(std::make_unique<CDisplayClock>()),
+    : m_displayClock(std::make_unique<CPeriodicThread>()),
       m_factory([](const std::string& id) { return CreateCaptureSource(id); }),
-      m_scan([](CaptureDeviceInfo (&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
+      m_scan([](SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo, int* errorCode) {
           return ScanCaptureDevices(table, withDemo, errorCode);
       }) {
     for (auto& flag : m_refreshed) {
@@ -20,7 +20,7 @@ CDeviceSet::~CDeviceSet() {
     CloseAll();
 }
 
-void CDeviceSet::SetDisplayClock(std::unique_ptr<CDisplayClock> clock) {
+void CDeviceSet::SetDisplayClock(std::unique_ptr<CPeriodicThread> clock) {
     m_displayClock->Stop();
     m_displayClock = std::move(clock);
 }
@@ -33,9 +33,9 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
     for (auto& source : m_sources) {
         source.reset();
     }
-    std::fill(std::begin(m_table), std::end(m_table), CaptureDeviceInfo{});
+    std::fill(std::begin(m_table), std::end(m_table), SCaptureDeviceInfo{});
     int count = m_scan(m_table, withDemo, errorCode);
-    m_count = count < 0 ? 0 : std::min(count, kMaxCaptureDevices);
+    m_count = count < 0 ? 0 : std::min(count, kSlotCount);
     for (int device = 0; device < m_count; ++device) {
         Buffers(device);
         m_sources[device] = m_factory(m_table[device].deviceId);
@@ -83,7 +83,7 @@ void CDeviceSet::Close(int device) {
 }
 
 void CDeviceSet::CloseAll() {
-    for (int device = 0; device < kMaxCaptureDevices; ++device) {
+    for (int device = 0; device < kSlotCount; ++device) {
         Close(device);
     }
 }
@@ -93,7 +93,7 @@ void CDeviceSet::ResizeBuffers(int device) {
     if (!source) {
         return;
     }
-    FrameSize size = source->Size();
+    SFrameSize size = source->Size();
     Buffers(device).current.Resize(size);
     Buffers(device).detector.Resize(size.width, size.height);
 }
@@ -140,7 +140,7 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
     CDeviceFrames& detector = Buffers(device).detector;
     bool copied = false;
     // A frame of another size would be read with the wrong row length.
-    Buffers(device).current.Read([&](const uint8_t* frame, FrameSize size) {
+    Buffers(device).current.Read([&](const uint8_t* frame, SFrameSize size) {
         if (size.width == detector.FrameWidth() && size.height == detector.FrameHeight()) {
             std::copy(frame, frame + detector.FrameBytes(), detector.CurFrame());
             copied = true;

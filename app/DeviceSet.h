@@ -2,7 +2,7 @@
 
 #include "capture/CaptureDevices.h"
 #include "capture/CaptureSource.h"
-#include "capture/DisplayClock.h"
+#include "base/PeriodicThread.h"
 #include "capture/FrameBuffer.h"
 #include "detect/DeviceFrames.h"
 
@@ -20,7 +20,7 @@ class CCameraData;
 class CDeviceSet {
 public:
     using SourceFactory = std::function<std::unique_ptr<CCaptureSource>(const std::string& id)>;
-    using PlatformScan = std::function<int(CaptureDeviceInfo (&)[kMaxCaptureDevices], bool withDemo,
+    using PlatformScan = std::function<int(SCaptureDeviceInfo (&)[kSlotCount], bool withDemo,
                                            int* errorCode)>;
     // Posts "device changed size" (2246) to the controller from the clock thread.
     using SizeChangedFn = std::function<void(int device)>;
@@ -32,13 +32,13 @@ public:
     void SetPlatformScan(PlatformScan scan) { m_scan = std::move(scan); }
     void SetSizeChanged(SizeChangedFn fn) { m_sizeChanged = std::move(fn); }
     // Replaces the display clock, e.g. by one a test steps by hand. Only while stopped.
-    void SetDisplayClock(std::unique_ptr<CDisplayClock> clock);
+    void SetDisplayClock(std::unique_ptr<CPeriodicThread> clock);
 
     // Clears the table, scans, and makes one unopened source per row. Returns the
     // device count, or -1 with *errorCode set when no device exists at all.
     int Scan(bool withDemo, int* errorCode);
     int Count() const { return m_count; }
-    const CaptureDeviceInfo (&Table() const)[kMaxCaptureDevices] { return m_table; }
+    const SCaptureDeviceInfo (&Table() const)[kSlotCount] { return m_table; }
     CCaptureSource* Source(int device);
 
     // Opens the device's source when it is not open and sizes its buffers.
@@ -76,20 +76,20 @@ private:
         CDeviceFrames detector;
     };
 
-    static bool IsValidDevice(int device) { return device >= 0 && device < kMaxCaptureDevices; }
+    static bool IsValidDevice(int device) { return device >= 0 && device < kSlotCount; }
     // A device's buffers, made when first needed: a scan makes them for its
     // rows while the display clock is stopped, so the clock never sees one
     // being made.
     SBuffers& Buffers(int device);
 
-    CaptureDeviceInfo m_table[kMaxCaptureDevices] = {};
+    SCaptureDeviceInfo m_table[kSlotCount] = {};
     int m_count = 0;
-    std::array<std::unique_ptr<CCaptureSource>, kMaxCaptureDevices> m_sources;
+    std::array<std::unique_ptr<CCaptureSource>, kSlotCount> m_sources;
     // Only devices that exist get buffers (a frame and the detector's planes
     // are over a megabyte at the smallest size).
-    std::array<std::unique_ptr<SBuffers>, kMaxCaptureDevices> m_buffers;
-    std::array<std::atomic<bool>, kMaxCaptureDevices> m_refreshed{};
-    std::unique_ptr<CDisplayClock> m_displayClock;
+    std::array<std::unique_ptr<SBuffers>, kSlotCount> m_buffers;
+    std::array<std::atomic<bool>, kSlotCount> m_refreshed{};
+    std::unique_ptr<CPeriodicThread> m_displayClock;
     SourceFactory m_factory;
     PlatformScan m_scan;
     SizeChangedFn m_sizeChanged;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
+#include "base/MessagePoster.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +33,7 @@
 //  - RunFor() with a CManualClock advances virtual time timer tick by timer tick,
 //    handling each tick's message before the next, so tests never sleep. With a
 //    real clock it runs like Run() for that long.
-class CEventLoop {
+class CEventLoop : public CMessagePoster {
 public:
     using Handler = std::function<long(unsigned message, intptr_t wParam, intptr_t lParam)>;
     using Task = std::function<void()>;
@@ -50,7 +51,7 @@ public:
     void SetWakeCallback(std::function<void()> wake);
 
     // Thread-safe; wakes the loop.
-    void Post(unsigned message, intptr_t wParam = 0, intptr_t lParam = 0);
+    void Post(unsigned message, intptr_t wParam = 0, intptr_t lParam = 0) override;
     // Runs `task` on the loop's thread, in order with the posted messages.
     void PostTask(Task task);
     // Calls the handler now on this thread; returns its result (0 without a handler).

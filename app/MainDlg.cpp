@@ -4,7 +4,7 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "capture/CaptureErrors.h"
-#include "config/PathJoin.h"
+#include "base/PathJoin.h"
 
 CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier)
     : m_options(std::move(options)), m_clock(clock), m_notifier(notifier), m_loop(clock),
@@ -16,7 +16,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     }
     m_sysDataFile.Load();
     m_viewMode = m_sysDataFile.m_sysData.m_viewMode;
-    m_log.SetTimeSource([this] { return m_clock.LocalTime(); });
+    m_log.SetClock(&m_clock);
     m_log.SetFolder(JoinPath(m_options.programFolder, "log"));
     m_loop.SetHandler(
         [this](unsigned message, intptr_t w, intptr_t l) { return OnMessage(message, w, l); });

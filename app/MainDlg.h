@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AlertServices.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/DeviceSet.h"
 #include "app/EventLoop.h"
 #include "app/SlotTable.h"

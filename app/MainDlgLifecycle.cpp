@@ -6,7 +6,7 @@
 #include "app/WindowTimers.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
-#include "config/PathJoin.h"
+#include "base/PathJoin.h"
 
 #include <filesystem>
 #include <system_error>
@@ -58,7 +58,7 @@ void CMainDlg::SetUpCameras() {
     // ties it to its row in the whole table.
     const std::string now = CreatedTimeText(m_clock.LocalTime());
     if (m_options.demo && sys.GetCameraCount() == 0) {
-        const CaptureDeviceInfo(&table)[kMaxCaptureDevices] = m_devices.Table();
+        const SCaptureDeviceInfo(&table)[kSlotCount] = m_devices.Table();
         for (int device = 0; device < m_devices.Count(); ++device) {
             if (CDemoCaptureSource::SceneOfId(table[device].deviceId) > 0) {
                 BindCameras(sys, &table[device], 1, 1, now);

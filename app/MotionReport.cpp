@@ -18,7 +18,7 @@ void CMotionReport::Report() {
         }
         CDeviceFrames& frames = *m_frames[device];
         CFrameBuffer& current = m_dlg.Devices().CurrentFrame(device);
-        const FrameSize size = current.Size();
+        const SFrameSize size = current.Size();
         if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
             frames.Resize(size.width, size.height);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Limits.h"
 #include "detect/DeviceFrames.h"
 
 #include <array>
@@ -22,5 +23,5 @@ private:
     CMainDlg& m_dlg;
     std::FILE* m_out;
     // Made on first use: most devices are never shown.
-    std::array<std::unique_ptr<CDeviceFrames>, 16> m_frames;
+    std::array<std::unique_ptr<CDeviceFrames>, kSlotCount> m_frames;
 };

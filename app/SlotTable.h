@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Limits.h"
+
 #include <array>
 
-constexpr int kSlotCount = 16;
-constexpr int kDeviceCount = 16;
 
 // Alert kinds, in their array order.
 enum EAlertKind {
@@ -46,7 +46,3 @@ struct CSlotTable {
     int NextOccupied(int from, int step) const;
     int LastOccupied() const;
 };
-
-inline bool IsValidSlot(int slot) {
-    return slot >= 0 && slot < kSlotCount;
-}

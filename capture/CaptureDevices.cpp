@@ -1,5 +1,6 @@
 #include "capture/CaptureDevices.h"
 
+#include "base/Utf8.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
 #include "capture/V4l2Devices.h"
@@ -10,20 +11,14 @@ void CopyDeviceField(char* field, std::size_t fieldSize, std::string_view text) 
     if (fieldSize == 0) {
         return;
     }
-    std::size_t n = std::min(text.size(), fieldSize - 1);
-    if (n < text.size()) {
-        // Step back over continuation bytes so a cut name stays valid UTF-8.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-            --n;
-        }
-    }
+    const std::size_t n = Utf8PrefixLength(text, fieldSize - 1);
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, fieldSize - n);
 }
 
 namespace {
 
-bool NameTaken(const CaptureDeviceInfo* rows, int count, int self, const std::string& candidate) {
+bool NameTaken(const SCaptureDeviceInfo* rows, int count, int self, const std::string& candidate) {
     for (int i = 0; i < count; ++i) {
         if (i == self) {
             continue;
@@ -39,7 +34,7 @@ bool NameTaken(const CaptureDeviceInfo* rows, int count, int self, const std::st
 
 } // namespace
 
-void AssignDisplayNames(CaptureDeviceInfo* rows, int count) {
+void AssignDisplayNames(SCaptureDeviceInfo* rows, int count) {
     for (int i = 0; i < count; ++i) {
         rows[i].displayName[0] = '\0';
     }
@@ -63,12 +58,12 @@ void AssignDisplayNames(CaptureDeviceInfo* rows, int count) {
     }
 }
 
-int FillDeviceTable(const std::vector<FoundCaptureDevice>& found,
-                    CaptureDeviceInfo (&table)[kMaxCaptureDevices]) {
+int FillDeviceTable(const std::vector<SFoundCaptureDevice>& found,
+                    SCaptureDeviceInfo (&table)[kSlotCount]) {
     std::memset(table, 0, sizeof(table));
     int count = 0;
-    for (const FoundCaptureDevice& device : found) {
-        if (count == kMaxCaptureDevices) {
+    for (const SFoundCaptureDevice& device : found) {
+        if (count == kSlotCount) {
             break;
         }
         CopyDeviceField(table[count].name, device.name);
@@ -81,8 +76,8 @@ int FillDeviceTable(const std::vector<FoundCaptureDevice>& found,
     return count;
 }
 
-std::vector<FoundCaptureDevice> DemoCaptureDevices() {
-    std::vector<FoundCaptureDevice> demo;
+std::vector<SFoundCaptureDevice> DemoCaptureDevices() {
+    std::vector<SFoundCaptureDevice> demo;
     for (int scene = 1; scene <= CDemoCaptureSource::kSceneCount; ++scene) {
         // One name for all four: the display names tell them apart.
         demo.push_back({"Demo Camera", CDemoCaptureSource::IdOfScene(scene)});
@@ -90,10 +85,10 @@ std::vector<FoundCaptureDevice> DemoCaptureDevices() {
     return demo;
 }
 
-int ScanCaptureDevices(CaptureDeviceInfo (&table)[kMaxCaptureDevices],
-                       const std::vector<FoundCaptureDevice>& platformDevices, bool withDemo,
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount],
+                       const std::vector<SFoundCaptureDevice>& platformDevices, bool withDemo,
                        int* errorCode) {
-    std::vector<FoundCaptureDevice> all = platformDevices;
+    std::vector<SFoundCaptureDevice> all = platformDevices;
     if (withDemo) {
         const auto demo = DemoCaptureDevices();
         all.insert(all.end(), demo.begin(), demo.end());
@@ -105,7 +100,7 @@ int ScanCaptureDevices(CaptureDeviceInfo (&table)[kMaxCaptureDevices],
     return count == 0 ? -1 : count;
 }
 
-int ScanCaptureDevices(CaptureDeviceInfo (&table)[kMaxCaptureDevices], bool withDemo,
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo,
                        int* errorCode) {
     return ScanCaptureDevices(table, EnumerateV4l2Devices(), withDemo, errorCode);
 }

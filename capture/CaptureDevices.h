@@ -1,21 +1,22 @@
 #pragma once
 
+#include "base/Limits.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-constexpr int kMaxCaptureDevices = 16;
 
 // One row of the device table. The fields are fixed-size, NUL-terminated
 // and truncated to fit, as the rest of the system stores them.
-struct CaptureDeviceInfo {
+struct SCaptureDeviceInfo {
     char name[64];
     char displayName[128];
     char deviceId[256];
 };
 
 // A device as a platform enumeration reports it, before it enters the table.
-struct FoundCaptureDevice {
+struct SFoundCaptureDevice {
     std::string name;
     std::string deviceId;
 };
@@ -30,23 +31,23 @@ template <std::size_t N> void CopyDeviceField(char (&field)[N], std::string_view
 
 // Makes the display names unique: the first device of a name keeps it, later
 // ones get "[2]", "[3]", ... in table order.
-void AssignDisplayNames(CaptureDeviceInfo* rows, int count);
+void AssignDisplayNames(SCaptureDeviceInfo* rows, int count);
 
 // Clears the table and fills it with the found devices (at most 16; the rest
 // are left out) and their display names. Returns the number of rows.
-int FillDeviceTable(const std::vector<FoundCaptureDevice>& found,
-                    CaptureDeviceInfo (&table)[kMaxCaptureDevices]);
+int FillDeviceTable(const std::vector<SFoundCaptureDevice>& found,
+                    SCaptureDeviceInfo (&table)[kSlotCount]);
 
 // The four Demo Camera devices.
-std::vector<FoundCaptureDevice> DemoCaptureDevices();
+std::vector<SFoundCaptureDevice> DemoCaptureDevices();
 
 // The device scan over a given list of platform devices, the Demo Camera rows
 // joining after them when asked. Returns the number of rows, or -1 with
 // *errorCode = 67 when there is no device at all.
-int ScanCaptureDevices(CaptureDeviceInfo (&table)[kMaxCaptureDevices],
-                       const std::vector<FoundCaptureDevice>& platformDevices, bool withDemo,
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount],
+                       const std::vector<SFoundCaptureDevice>& platformDevices, bool withDemo,
                        int* errorCode);
 
 // The device scan of this machine's V4L2 capture devices.
-int ScanCaptureDevices(CaptureDeviceInfo (&table)[kMaxCaptureDevices], bool withDemo,
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo,
                        int* errorCode);

@@ -2,7 +2,7 @@
 
 // Why setting up a local capture source failed. The numbers are the message
 // ids the rest of the system stores and shows; each has a fixed text.
-enum CaptureError {
+enum ECaptureError {
     kCaptureErrNoDevice = 67,
     kCaptureErrFormatContext = 68,
     kCaptureErrInputFormat = 69,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,19 +23,19 @@ public:
     // the buffer. Returns 0 when no frame could be had or when the frame does
     // not fit the buffer; a frame is never copied in part.
     int GrabFrame(uint8_t* buffer, std::size_t bufferBytes) {
-        FrameSize copied;
+        SFrameSize copied;
         return GrabFrameWithSize(buffer, bufferBytes, copied);
     }
 
     // As GrabFrame, and tells the size of the newest frame, whether or not it
     // was copied, so a caller whose buffer was sized earlier notices a change.
-    virtual int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, FrameSize& size) = 0;
+    virtual int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) = 0;
 
     // Stops the source. Safe to call when it is not open.
     virtual void Close() = 0;
 
     int IsOpened() const { return m_opened.load(); }
-    FrameSize Size() const { return Unpack(m_size.load()); }
+    SFrameSize Size() const { return Unpack(m_size.load()); }
     int Width() const { return Size().width; }
     int Height() const { return Size().height; }
     int LastError() const { return m_lastError.load(); }
@@ -47,15 +47,15 @@ public:
 
 protected:
     void SetOpened(int opened) { m_opened.store(opened); }
-    void SetSize(FrameSize size) { m_size.store(Pack(size)); }
+    void SetSize(SFrameSize size) { m_size.store(Pack(size)); }
     void SetLastError(int code) { m_lastError.store(code); }
 
 private:
-    static uint64_t Pack(FrameSize s) {
+    static uint64_t Pack(SFrameSize s) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(s.width)) << 32) |
                static_cast<uint32_t>(s.height);
     }
-    static FrameSize Unpack(uint64_t v) {
+    static SFrameSize Unpack(uint64_t v) {
         return {static_cast<int>(static_cast<uint32_t>(v >> 32)),
                 static_cast<int>(static_cast<uint32_t>(v))};
     }
@@ -63,6 +63,6 @@ private:
     std::atomic<int> m_opened{0};
     // Width and height live in one word: the reader thread of a source may
     // change them while the display clock reads them.
-    std::atomic<uint64_t> m_size{Pack(FrameSize{})};
+    std::atomic<uint64_t> m_size{Pack(SFrameSize{})};
     std::atomic<int> m_lastError{0};
 };

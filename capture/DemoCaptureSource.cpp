@@ -106,16 +106,16 @@ const std::vector<uint8_t>& Background(int scene) {
     return backgrounds[scene - 1];
 }
 
-int64_t SteadyNowMs() {
+int64_t NowMs(const CClock& clock) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+               clock.Monotonic().time_since_epoch())
         .count();
 }
 
 } // namespace
 
-CDemoCaptureSource::CDemoCaptureSource(ClockMs clock)
-    : m_clock(clock ? std::move(clock) : ClockMs(SteadyNowMs)) {}
+CDemoCaptureSource::CDemoCaptureSource(const CClock* clock)
+    : m_clock(clock ? *clock : SystemClock()) {}
 
 int CDemoCaptureSource::SceneOfId(const std::string& deviceId) {
     for (int s = 1; s <= kSceneCount; ++s) {
@@ -202,7 +202,7 @@ int CDemoCaptureSource::Open(const std::string& deviceId) {
         return 0;
     }
     m_scene = scene;
-    m_openedAtMs = m_clock();
+    m_openedAtMs = NowMs(m_clock);
     m_deviceId = deviceId;
     SetSize({kW, kH});
     SetOpened(1);
@@ -210,7 +210,7 @@ int CDemoCaptureSource::Open(const std::string& deviceId) {
 }
 
 int CDemoCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes,
-                                          FrameSize& size) {
+                                          SFrameSize& size) {
     std::lock_guard lock(m_mutex);
     size = Size();
     if (!IsOpened()) {
@@ -219,7 +219,7 @@ int CDemoCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferByt
     if (buffer == nullptr || bufferBytes < FrameBytes(kW, kH)) {
         return 0;
     }
-    RenderFrame(m_scene, m_clock() - m_openedAtMs, buffer);
+    RenderFrame(m_scene, NowMs(m_clock) - m_openedAtMs, buffer);
     return 1;
 }
 

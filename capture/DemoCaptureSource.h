@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "capture/CaptureSource.h"
 
 #include <cstdint>
@@ -21,13 +22,13 @@ public:
     static constexpr int kNoiseAmplitude = 2;
 
     // Milliseconds on a monotonic clock. The scene's time starts at Open.
-    using ClockMs = std::function<int64_t()>;
 
     // Without a clock the source uses the steady clock; tests pass a manual one.
-    explicit CDemoCaptureSource(ClockMs clock = {});
+    // Scenes move in `clock`'s time (the system's when null).
+    explicit CDemoCaptureSource(const CClock* clock = nullptr);
 
     int Open(const std::string& deviceId) override;
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, FrameSize& size) override;
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
     void Close() override;
 
     // 1 to 4 for "demo://1" to "demo://4", else 0.
@@ -45,7 +46,7 @@ public:
     static void RenderFrame(int scene, int64_t sceneMs, uint8_t* frame);
 
 private:
-    ClockMs m_clock;
+    const CClock& m_clock;
     std::mutex m_mutex;
     int m_scene = 0;
     int64_t m_openedAtMs = 0;

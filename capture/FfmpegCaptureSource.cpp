@@ -20,11 +20,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-using std::chrono::steady_clock;
-
 namespace {
 
-int64_t ToNs(steady_clock::time_point t) {
+int64_t ToNs(CClock::MonoTime t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
@@ -32,7 +30,8 @@ int64_t ToNs(steady_clock::time_point t) {
 // passed deadline ends the call.
 int InterruptCallback(void* opaque) {
     const auto* state = static_cast<const CFfmpegCaptureSource::Interrupt*>(opaque);
-    return state->stop.load() || ToNs(steady_clock::now()) > state->deadlineNs.load() ? 1 : 0;
+    return state->stop.load() || ToNs(state->clock->Monotonic()) > state->deadlineNs.load() ? 1
+                                                                                           : 0;
 }
 
 void RegisterDevicesOnce() {
@@ -83,12 +82,12 @@ struct CFfmpegCaptureSource::Input {
     SwsContext* converter = nullptr;
     int stream = -1;
     bool nonBlocking = false;
-    FrameSize out{0, 0};
+    SFrameSize out{0, 0};
     // What the converter was made for, to set its colour range only when it changes.
     int convWidth = 0;
     int convHeight = 0;
     int convFormat = AV_PIX_FMT_NONE;
-    steady_clock::time_point lastFrame;
+    CClock::MonoTime lastFrame;
     bool delivered = false;
 
     ~Input() {
@@ -102,7 +101,9 @@ struct CFfmpegCaptureSource::Input {
 
 CFfmpegCaptureSource::CFfmpegCaptureSource() : CFfmpegCaptureSource(Tuning{}) {}
 
-CFfmpegCaptureSource::CFfmpegCaptureSource(const Tuning& tuning) : m_tuning(tuning) {
+CFfmpegCaptureSource::CFfmpegCaptureSource(const Tuning& tuning, CClock* clock)
+    : m_tuning(tuning), m_clock(clock ? *clock : SystemClock()), m_waiter(m_clock) {
+    m_interrupt.clock = &m_clock;
     RegisterDevicesOnce();
 }
 
@@ -144,12 +145,11 @@ int CFfmpegCaptureSource::OpenInput(const std::string& url, const std::string& f
 int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::string& openedId) {
     try {
         m_target = std::move(target);
-        {
-            std::lock_guard lock(m_waitMutex);
-            m_stop.store(false);
-        }
+        m_stop.store(false);
+        m_waiter.Rearm();
         m_interrupt.stop.store(false);
         m_reconnects.store(0);
+        m_reopenAttempts.store(0);
         m_latest.Reset();
 
         int error = 0;
@@ -193,7 +193,7 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
             return nullptr;
         }
         const auto caps = ListV4l2Capabilities(target.url);
-        const FrameSizeChoice choice = ChooseFrameSize(caps);
+        const SFrameSizeChoice choice = ChooseFrameSize(caps);
         if (choice.index >= 0) {
             const std::string size =
                 std::to_string(choice.size.width) + "x" + std::to_string(choice.size.height);
@@ -227,7 +227,7 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
         in->nonBlocking = true;
     }
 
-    m_interrupt.deadlineNs.store(ToNs(steady_clock::now() + m_tuning.openTimeout));
+    m_interrupt.deadlineNs.store(ToNs(m_clock.Monotonic() + m_tuning.openTimeout));
     int r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
@@ -268,7 +268,7 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
     }
     if (in->out.width <= 0 || in->out.height <= 0) {
         in->out =
-            par->width > 0 && par->height > 0 ? FrameSize{par->width, par->height} : FrameSize{};
+            par->width > 0 && par->height > 0 ? SFrameSize{par->width, par->height} : SFrameSize{};
     }
     // Check now that the stream's pixels can be converted at all, where the
     // stream tells its pixel format before the first frame.
@@ -285,27 +285,23 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
         }
         sws_freeContext(probe);
     }
-    in->lastFrame = steady_clock::now();
+    in->lastFrame = m_clock.Monotonic();
     return in;
-}
-
-void CFfmpegCaptureSource::WaitFor(std::chrono::milliseconds delay) {
-    std::unique_lock lock(m_waitMutex);
-    m_wake.wait_for(lock, delay, [this] { return m_stop.load(); });
 }
 
 void CFfmpegCaptureSource::ReaderLoop(std::unique_ptr<Input> input) {
     std::chrono::milliseconds delay = m_tuning.reconnectMin;
-    auto backOff = [&] {
-        WaitFor(delay);
-        delay = std::min(delay * 2, m_tuning.reconnectMax);
-    };
     while (!m_stop.load()) {
         if (!input) {
             int error = 0;
             input = OpenNow(error);
+            // The pause is fixed before the attempt is counted, so whoever
+            // watches the count knows the pause has begun.
+            const CClock::MonoTime resume = m_clock.Monotonic() + delay;
+            ++m_reopenAttempts;
             if (!input) {
-                backOff();
+                m_waiter.WaitUntil(resume);
+                delay = std::min(delay * 2, m_tuning.reconnectMax);
                 continue;
             }
             ++m_reconnects;
@@ -323,7 +319,8 @@ void CFfmpegCaptureSource::ReaderLoop(std::unique_ptr<Input> input) {
                 // It was working: try again at once, then back off.
                 delay = m_tuning.reconnectMin;
             } else {
-                backOff();
+                m_waiter.WaitFor(delay);
+                delay = std::min(delay * 2, m_tuning.reconnectMax);
             }
         }
     }
@@ -334,10 +331,11 @@ int CFfmpegCaptureSource::ReadStep(Input& in) {
     m_interrupt.deadlineNs.store(ToNs(stalledAt));
     const int r = av_read_frame(in.format, in.packet);
     if (r == AVERROR(EAGAIN)) {
-        if (steady_clock::now() > stalledAt) {
+        if (m_clock.Monotonic() > stalledAt) {
             return -1;
         }
-        WaitFor(std::chrono::milliseconds(5));
+        // A device poll, not a rule of time: it waits in real time whatever the clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
     }
     if (r < 0) {
@@ -352,12 +350,12 @@ int CFfmpegCaptureSource::ReadStep(Input& in) {
     }
     av_packet_unref(in.packet);
     if (got) {
-        in.lastFrame = steady_clock::now();
+        in.lastFrame = m_clock.Monotonic();
         in.delivered = true;
         return 1;
     }
     // Packets that never make a picture count as a stall too.
-    return steady_clock::now() > stalledAt ? -1 : 0;
+    return m_clock.Monotonic() > stalledAt ? -1 : 0;
 }
 
 bool CFfmpegCaptureSource::Deliver(Input& in) {
@@ -404,7 +402,7 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
 }
 
 int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes,
-                                            FrameSize& size) {
+                                            SFrameSize& size) {
     size = Size();
     if (!IsOpened()) {
         return 0;
@@ -413,12 +411,9 @@ int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
 }
 
 void CFfmpegCaptureSource::Close() {
-    {
-        std::lock_guard lock(m_waitMutex);
-        m_stop.store(true);
-    }
+    m_stop.store(true);
     m_interrupt.stop.store(true);
-    m_wake.notify_all();
+    m_waiter.Interrupt();
     if (m_reader.joinable()) {
         m_reader.join();
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "capture/CaptureSource.h"
 #include "capture/LatestFrame.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,7 +32,9 @@ public:
     };
 
     CFfmpegCaptureSource();
-    explicit CFfmpegCaptureSource(const Tuning& tuning);
+    // Stall detection, open time-outs and the reconnection pauses follow
+    // `clock` (the system's when null), so tests can run them in virtual time.
+    explicit CFfmpegCaptureSource(const Tuning& tuning, CClock* clock = nullptr);
     ~CFfmpegCaptureSource() override;
 
     CFfmpegCaptureSource(const CFfmpegCaptureSource&) = delete;
@@ -50,7 +52,7 @@ public:
     int OpenInput(const std::string& url, const std::string& format,
                   const std::map<std::string, std::string>& options = {});
 
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, FrameSize& size) override;
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
 
     // Returns promptly, even while the reader waits on a dead input.
     void Close() override;
@@ -59,10 +61,13 @@ public:
     bool IsLive() const { return m_latest.IsLive(); }
     // Times the input was opened again after it had been lost.
     int ReconnectCount() const { return m_reconnects.load(); }
+    // Attempts to open the input again after it had been lost, failed ones too.
+    int ReopenAttempts() const { return m_reopenAttempts.load(); }
     uint64_t FramesDelivered() const { return m_latest.Published(); }
 
     // Interrupt state shared with FFmpeg's blocking calls.
     struct Interrupt {
+        const CClock* clock = nullptr;
         std::atomic<bool> stop{false};
         std::atomic<int64_t> deadlineNs{0};
     };
@@ -76,15 +81,15 @@ private:
     void ReaderLoop(std::unique_ptr<Input> input);
     int ReadStep(Input& input);
     bool Deliver(Input& input);
-    void WaitFor(std::chrono::milliseconds delay);
 
     const Tuning m_tuning;
+    CClock& m_clock;
     std::unique_ptr<InputTarget> m_target;
     CLatestFrame m_latest;
     Interrupt m_interrupt;
     std::atomic<int> m_reconnects{0};
+    std::atomic<int> m_reopenAttempts{0};
     std::atomic<bool> m_stop{false};
-    std::mutex m_waitMutex;
-    std::condition_variable m_wake;
+    CClockWaiter m_waiter;
     std::thread m_reader;
 };

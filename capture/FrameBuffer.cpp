@@ -4,7 +4,7 @@
 
 CFrameBuffer::CFrameBuffer() : m_front(m_size.Bytes(), 0), m_back(m_size.Bytes(), 0) {}
 
-bool CFrameBuffer::Resize(FrameSize size) {
+bool CFrameBuffer::Resize(SFrameSize size) {
     if (size.width <= 0 || size.height <= 0) {
         return false;
     }
@@ -18,7 +18,7 @@ bool CFrameBuffer::Resize(FrameSize size) {
     return true;
 }
 
-FrameSize CFrameBuffer::Size() const {
+SFrameSize CFrameBuffer::Size() const {
     std::lock_guard lock(m_mutex);
     return m_size;
 }
@@ -32,7 +32,7 @@ void CFrameBuffer::Publish() {
 int CFrameBuffer::WriteFrom(CCaptureSource& source) {
     std::lock_guard writer(m_writerMutex);
     // m_size only changes under m_writerMutex, which this writer holds.
-    FrameSize grabbed{0, 0};
+    SFrameSize grabbed{0, 0};
     const int ok = source.GrabFrameWithSize(m_back.data(), m_back.size(), grabbed);
     if (grabbed.width > 0 && grabbed.height > 0 && !(grabbed == m_size)) {
         return kWriteSizeChanged;
@@ -44,7 +44,7 @@ int CFrameBuffer::WriteFrom(CCaptureSource& source) {
     return kWriteOk;
 }
 
-int CFrameBuffer::WriteWith(const std::function<bool(uint8_t* frame, FrameSize size)>& fill) {
+int CFrameBuffer::WriteWith(const std::function<bool(uint8_t* frame, SFrameSize size)>& fill) {
     std::lock_guard writer(m_writerMutex);
     if (!fill(m_back.data(), m_size)) {
         return kWriteNoFrame;
@@ -53,7 +53,7 @@ int CFrameBuffer::WriteWith(const std::function<bool(uint8_t* frame, FrameSize s
     return kWriteOk;
 }
 
-int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, FrameSize* size) const {
+int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size) const {
     std::lock_guard lock(m_mutex);
     if (size != nullptr) {
         *size = m_size;
@@ -66,7 +66,7 @@ int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, FrameSize* size) co
 }
 
 void CFrameBuffer::Read(
-    const std::function<void(const uint8_t* frame, FrameSize size)>& reader) const {
+    const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const {
     std::lock_guard lock(m_mutex);
     reader(m_front.data(), m_size);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/CaptureSource.h"
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 // so a reader always gets one whole frame and never waits for a grab.
 class CFrameBuffer {
 public:
-    enum WriteResult {
+    enum EWriteResult {
         kWriteNoFrame = 0,
         kWriteOk = 1,
         // The source now delivers another size: the buffer keeps its old
@@ -27,22 +27,22 @@ public:
 
     // Reallocates for a new size; the frame becomes black. Sizes that are not
     // positive leave the buffer as it is and return false.
-    bool Resize(FrameSize size);
-    FrameSize Size() const;
+    bool Resize(SFrameSize size);
+    SFrameSize Size() const;
 
     // Grabs the source's newest frame into the buffer.
     int WriteFrom(CCaptureSource& source);
 
     // Lets `fill` write a frame of Size() into the back buffer; it returns
     // false when it had no frame. For sources that are not CCaptureSources.
-    int WriteWith(const std::function<bool(uint8_t* frame, FrameSize size)>& fill);
+    int WriteWith(const std::function<bool(uint8_t* frame, SFrameSize size)>& fill);
 
     // Copies the whole current frame when it fits; 1 on success, else 0.
-    int CopyTo(uint8_t* dst, std::size_t dstBytes, FrameSize* size = nullptr) const;
+    int CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size = nullptr) const;
 
     // Runs `reader` on the current frame in place; writers wait meanwhile, so
     // keep it short.
-    void Read(const std::function<void(const uint8_t* frame, FrameSize size)>& reader) const;
+    void Read(const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const;
 
     // Counts the frames written; a reader can tell whether a new one came.
     uint64_t Sequence() const;
@@ -54,7 +54,7 @@ private:
     // the size are changed only under m_mutex as well.
     std::mutex m_writerMutex;
     mutable std::mutex m_mutex;
-    FrameSize m_size;
+    SFrameSize m_size;
     std::vector<uint8_t> m_front;
     std::vector<uint8_t> m_back;
     uint64_t m_sequence = 0;

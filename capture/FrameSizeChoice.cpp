@@ -1,11 +1,11 @@
 #include "capture/FrameSizeChoice.h"
 
-FrameSizeChoice ChooseFrameSize(const std::vector<FrameCapability>& capabilities) {
-    FrameSizeChoice best;
+SFrameSizeChoice ChooseFrameSize(const std::vector<SFrameCapability>& capabilities) {
+    SFrameSizeChoice best;
     int bestW = -1;
     int bestH = -1;
     for (int i = 0; i < static_cast<int>(capabilities.size()); ++i) {
-        const FrameCapability& c = capabilities[i];
+        const SFrameCapability& c = capabilities[i];
         if (!c.usable || c.width <= 0 || c.height <= 0) {
             continue;
         }
@@ -22,11 +22,11 @@ FrameSizeChoice ChooseFrameSize(const std::vector<FrameCapability>& capabilities
     return best;
 }
 
-void MeasureAgainstLargest(std::vector<FrameCapability>& capabilities) {
+void MeasureAgainstLargest(std::vector<SFrameCapability>& capabilities) {
     long bestArea = 0;
     int maxW = 0;
     int maxH = 0;
-    for (const FrameCapability& c : capabilities) {
+    for (const SFrameCapability& c : capabilities) {
         const long area = static_cast<long>(c.width) * c.height;
         if (c.usable && c.width > 0 && c.height > 0 && area > bestArea) {
             bestArea = area;
@@ -34,7 +34,7 @@ void MeasureAgainstLargest(std::vector<FrameCapability>& capabilities) {
             maxH = c.height;
         }
     }
-    for (FrameCapability& c : capabilities) {
+    for (SFrameCapability& c : capabilities) {
         c.maxWidth = maxW;
         c.maxHeight = maxH;
     }

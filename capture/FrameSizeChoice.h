@@ -1,13 +1,13 @@
 #pragma once
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <cstdint>
 #include <vector>
 
 // One format a device offers: a pixel format at a frame size, and the largest
 // size the device can deliver, against which the offer is measured.
-struct FrameCapability {
+struct SFrameCapability {
     uint32_t pixelFormat = 0; // V4L2 fourcc
     bool usable = true;       // false for formats we cannot decode
     int width = 0;
@@ -18,16 +18,16 @@ struct FrameCapability {
 
 // Which capability to apply: index -1 means none, and the size is then the
 // default 320 x 240.
-struct FrameSizeChoice {
+struct SFrameSizeChoice {
     int index = -1;
-    FrameSize size;
+    SFrameSize size;
 };
 
 // Sets every capability's maximum to the largest usable size among them (by
 // area), so that the largest offer wins whatever its pixel format and place.
-void MeasureAgainstLargest(std::vector<FrameCapability>& capabilities);
+void MeasureAgainstLargest(std::vector<SFrameCapability>& capabilities);
 
 // The first usable capability whose size is the largest the device offers
 // wins at once; otherwise the last one that is at least as wide and as high
 // as every usable one before it.
-FrameSizeChoice ChooseFrameSize(const std::vector<FrameCapability>& capabilities);
+SFrameSizeChoice ChooseFrameSize(const std::vector<SFrameCapability>& capabilities);

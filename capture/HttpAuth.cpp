@@ -1,5 +1,6 @@
 #include "capture/HttpAuth.h"
 
+#include "base/StringUtil.h"
 #include "capture/HttpMd5.h"
 
 #include <cctype>
@@ -7,13 +8,6 @@
 #include <random>
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool IsTokenChar(char c) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f)
@@ -65,7 +59,7 @@ std::string Quote(const std::string& value) {
 
 // The qop token to answer with, "" for the old no-qop form, or "?" when the
 // server offers only protections this client does not implement.
-std::string PickQop(const CHttpChallenge& challenge) {
+std::string PickQop(const SHttpChallenge& challenge) {
     const auto it = challenge.m_params.find("qop");
     if (it == challenge.m_params.end())
         return "";
@@ -79,7 +73,7 @@ std::string PickQop(const CHttpChallenge& challenge) {
         std::string item = list.substr(pos, end - pos);
         const auto first = item.find_first_not_of(" \t");
         const auto last = item.find_last_not_of(" \t");
-        item = first == std::string::npos ? "" : Lower(item.substr(first, last - first + 1));
+        item = first == std::string::npos ? "" : ToLowerAscii(item.substr(first, last - first + 1));
         if (item == "auth")
             return "auth";
         if (item == "auth-int")
@@ -101,13 +95,13 @@ std::string NewCnonce() {
 
 } // namespace
 
-std::string CHttpChallenge::Param(const std::string& name) const {
+std::string SHttpChallenge::Param(const std::string& name) const {
     const auto it = m_params.find(name);
     return it == m_params.end() ? std::string() : it->second;
 }
 
-std::vector<CHttpChallenge> ParseHttpChallenges(std::string_view value) {
-    std::vector<CHttpChallenge> challenges;
+std::vector<SHttpChallenge> ParseHttpChallenges(std::string_view value) {
+    std::vector<SHttpChallenge> challenges;
     std::size_t pos = 0;
     while (pos < value.size()) {
         while (pos < value.size() && (value[pos] == ',' || value[pos] == ' ' || value[pos] == '\t'))
@@ -119,8 +113,8 @@ std::vector<CHttpChallenge> ParseHttpChallenges(std::string_view value) {
             ++pos; // a stray character: step over it so parsing always advances
             continue;
         }
-        CHttpChallenge challenge;
-        challenge.m_scheme = Lower(scheme);
+        SHttpChallenge challenge;
+        challenge.m_scheme = ToLowerAscii(scheme);
         for (;;) {
             SkipSpace(value, pos);
             const std::size_t paramStart = pos;
@@ -133,7 +127,7 @@ std::vector<CHttpChallenge> ParseHttpChallenges(std::string_view value) {
             }
             ++pos;
             SkipSpace(value, pos);
-            challenge.m_params[Lower(name)] = ReadValue(value, pos);
+            challenge.m_params[ToLowerAscii(name)] = ReadValue(value, pos);
             SkipSpace(value, pos);
             if (pos < value.size() && value[pos] == ',')
                 ++pos;
@@ -176,16 +170,16 @@ std::string HttpBasicAuthorization(const std::string& user, const std::string& p
     return out;
 }
 
-bool HttpDigestSupported(const CHttpChallenge& challenge) {
+bool HttpDigestSupported(const SHttpChallenge& challenge) {
     if (challenge.m_scheme != "digest" || challenge.Param("nonce").empty())
         return false;
-    const std::string algorithm = Lower(challenge.Param("algorithm"));
+    const std::string algorithm = ToLowerAscii(challenge.Param("algorithm"));
     if (!algorithm.empty() && algorithm != "md5" && algorithm != "md5-sess")
         return false;
     return PickQop(challenge) != "?";
 }
 
-std::string HttpDigestAuthorization(const CHttpChallenge& challenge, const std::string& user,
+std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::string& user,
                                     const std::string& password, const std::string& method,
                                     const std::string& uri, const std::string& cnonce,
                                     std::uint32_t nc) {
@@ -199,7 +193,7 @@ std::string HttpDigestAuthorization(const CHttpChallenge& challenge, const std::
     std::snprintf(ncText, sizeof ncText, "%08x", nc);
 
     std::string ha1 = CHttpMd5::Hex(user + ":" + realm + ":" + password);
-    if (Lower(algorithm) == "md5-sess")
+    if (ToLowerAscii(algorithm) == "md5-sess")
         ha1 = CHttpMd5::Hex(ha1 + ":" + nonce + ":" + cnonce);
     std::string a2 = method + ":" + uri;
     if (qop == "auth-int")
@@ -221,9 +215,9 @@ std::string HttpDigestAuthorization(const CHttpChallenge& challenge, const std::
     return out;
 }
 
-bool CHttpAuthCache::Accept(const std::vector<CHttpChallenge>& challenges) {
+bool CHttpAuthCache::Accept(const std::vector<SHttpChallenge>& challenges) {
     Reset();
-    for (const CHttpChallenge& challenge : challenges) {
+    for (const SHttpChallenge& challenge : challenges) {
         if (HttpDigestSupported(challenge)) {
             m_scheme = EScheme::Digest;
             m_digest = challenge;
@@ -231,7 +225,7 @@ bool CHttpAuthCache::Accept(const std::vector<CHttpChallenge>& challenges) {
             return true;
         }
     }
-    for (const CHttpChallenge& challenge : challenges) {
+    for (const SHttpChallenge& challenge : challenges) {
         if (challenge.m_scheme == "basic") {
             m_scheme = EScheme::Basic;
             return true;
@@ -255,7 +249,7 @@ std::string CHttpAuthCache::Authorization(const std::string& user, const std::st
 
 void CHttpAuthCache::Reset() {
     m_scheme = EScheme::None;
-    m_digest = CHttpChallenge();
+    m_digest = SHttpChallenge();
     m_cnonce.clear();
     m_nc = 0;
 }

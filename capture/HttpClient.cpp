@@ -194,7 +194,7 @@ EHttpError Connect(const addrinfo* list, int cancelFd, Clock::time_point deadlin
     return error;
 }
 
-EHttpError SendAll(int fd, const std::string& data, const CHttpClientOptions& options,
+EHttpError SendAll(int fd, const std::string& data, const SHttpClientOptions& options,
                    Clock::time_point deadline) {
     std::size_t sent = 0;
     while (sent < data.size()) {

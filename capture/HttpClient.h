@@ -19,7 +19,7 @@ enum class EHttpError {
 
 const char* HttpErrorText(EHttpError error);
 
-struct CHttpClientOptions {
+struct SHttpClientOptions {
     int m_connectTimeoutMs = 3000; // name lookup and TCP connect together
     int m_receiveTimeoutMs = 3000; // longest silence while sending or waiting for the answer
     // Cap on one whole exchange, so a peer that trickles a byte now and then
@@ -34,7 +34,7 @@ struct CHttpClientOptions {
 // One blocking request/answer exchange over a fresh TCP connection.
 class CHttpClient {
 public:
-    explicit CHttpClient(const CHttpClientOptions& options) : m_options(options) {}
+    explicit CHttpClient(const SHttpClientOptions& options) : m_options(options) {}
 
     // Connects to host:port, sends request as it stands and reads the answer
     // into response until it is complete, the peer closes, or a limit is hit.
@@ -42,5 +42,5 @@ public:
                         CHttpResponse& response);
 
 private:
-    CHttpClientOptions m_options;
+    SHttpClientOptions m_options;
 };

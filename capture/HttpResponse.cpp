@@ -1,23 +1,13 @@
 #include "capture/HttpResponse.h"
 
+#include "base/StringUtil.h"
+
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+constexpr std::string_view kHeaderSpace = " \t\r";
 
 // Parses a whole decimal number without sign; -1 when it is not one or too big.
 long long ParseLength(const std::string& text) {
@@ -35,7 +25,7 @@ long long ParseLength(const std::string& text) {
 } // namespace
 
 std::string CHttpResponse::Header(const std::string& name) const {
-    const std::string key = Lower(name);
+    const std::string key = ToLowerAscii(name);
     for (const auto& [headerName, value] : m_headers) {
         if (headerName == key)
             return value;
@@ -44,7 +34,7 @@ std::string CHttpResponse::Header(const std::string& name) const {
 }
 
 std::vector<std::string> CHttpResponse::Headers(const std::string& name) const {
-    const std::string key = Lower(name);
+    const std::string key = ToLowerAscii(name);
     std::vector<std::string> values;
     for (const auto& [headerName, value] : m_headers) {
         if (headerName == key)
@@ -102,7 +92,7 @@ CHttpResponse::EState CHttpResponse::ParseHead(const std::string& bytes) {
 
     std::size_t pos = 0;
     const std::size_t lineEnd = bytes.find('\n');
-    const std::string statusLine = Trim(bytes.substr(0, lineEnd));
+    const std::string statusLine = Trim(bytes.substr(0, lineEnd), kHeaderSpace);
     // "HTTP/1.1 200 OK": the code is the three digits after the first space.
     const std::size_t space = statusLine.find(' ');
     if (space == std::string::npos || statusLine.size() < space + 4)
@@ -121,7 +111,7 @@ CHttpResponse::EState CHttpResponse::ParseHead(const std::string& bytes) {
         std::size_t next = bytes.find('\n', pos);
         const std::string line = bytes.substr(pos, next - pos);
         pos = next + 1;
-        const std::string trimmed = Trim(line);
+        const std::string trimmed = Trim(line, kHeaderSpace);
         if (trimmed.empty())
             break;
         if ((line[0] == ' ' || line[0] == '\t') && !m_headers.empty()) {
@@ -131,7 +121,7 @@ CHttpResponse::EState CHttpResponse::ParseHead(const std::string& bytes) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
             continue; // a broken header line tells us nothing; skip it
-        m_headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+        m_headers.emplace_back(ToLowerAscii(Trim(line.substr(0, colon), kHeaderSpace)), Trim(line.substr(colon + 1), kHeaderSpace));
     }
 
     for (const std::string& value : Headers("content-length")) {
@@ -140,7 +130,7 @@ CHttpResponse::EState CHttpResponse::ParseHead(const std::string& bytes) {
             return EState::Malformed;
         m_contentLength = length;
     }
-    const std::string coding = Lower(Header("transfer-encoding"));
+    const std::string coding = ToLowerAscii(Header("transfer-encoding"));
     m_chunked = coding.size() >= 7 && coding.compare(coding.size() - 7, 7, "chunked") == 0;
     return EState::Complete;
 }
@@ -177,7 +167,7 @@ CHttpResponse::EState CHttpResponse::Dechunk(const std::string& bytes) {
         const std::size_t lineEnd = bytes.find('\n', m_chunkPos);
         if (lineEnd == std::string::npos)
             return bytes.size() - m_chunkPos > kMaxChunkLine ? EState::Malformed : EState::NeedMore;
-        const std::string line = Trim(bytes.substr(m_chunkPos, lineEnd - m_chunkPos));
+        const std::string line = Trim(bytes.substr(m_chunkPos, lineEnd - m_chunkPos), kHeaderSpace);
         if (m_inTrailer) {
             // Trailer lines up to an empty line end the message.
             m_chunkPos = lineEnd + 1;
@@ -185,7 +175,7 @@ CHttpResponse::EState CHttpResponse::Dechunk(const std::string& bytes) {
                 return EState::Complete;
             continue;
         }
-        const std::string sizeText = Trim(line.substr(0, line.find(';')));
+        const std::string sizeText = Trim(line.substr(0, line.find(';')), kHeaderSpace);
         if (sizeText.empty() || sizeText.size() > 8)
             return EState::Malformed;
         std::size_t size = 0;

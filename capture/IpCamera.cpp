@@ -1,5 +1,6 @@
 #include "capture/IpCamera.h"
 
+#include "base/StringUtil.h"
 #include "capture/HttpClient.h"
 #include "capture/HttpResponse.h"
 #include "capture/IpCameraJpeg.h"
@@ -11,30 +12,6 @@ namespace {
 
 // Fetch buffer for one answer, head included.
 constexpr std::size_t kFetchBufferBytes = 524288;
-
-std::string TrimSpace(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
-}
-
-std::size_t FindNoCase(const std::string& text, const std::string& needle) {
-    if (needle.size() > text.size())
-        return std::string::npos;
-    for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-        std::size_t j = 0;
-        while (j < needle.size() && std::tolower(static_cast<unsigned char>(text[i + j])) ==
-                                        std::tolower(static_cast<unsigned char>(needle[j])))
-            ++j;
-        if (j == needle.size())
-            return i;
-    }
-    return std::string::npos;
-}
 
 // 1..65535, or -1.
 int ParsePort(const std::string& text) {
@@ -103,7 +80,7 @@ EIpFetchError FromHttpError(EHttpError error) {
     return EIpFetchError::BadResponse;
 }
 
-bool Fail(CIpFetchResult* result, EIpFetchError error) {
+bool Fail(SIpFetchResult* result, EIpFetchError error) {
     if (result)
         result->m_error = error;
     return false;
@@ -113,7 +90,7 @@ bool Fail(CIpFetchResult* result, EIpFetchError error) {
 
 bool ParseCameraUrl(const std::string& url, std::string& host, std::string& path,
                     std::string& portText) {
-    std::string rest = TrimSpace(url);
+    std::string rest = Trim(url);
     const std::size_t scheme = FindNoCase(rest, "http://");
     if (scheme != std::string::npos)
         rest.erase(0, scheme + 7);
@@ -182,11 +159,11 @@ const char* IpFetchErrorText(EIpFetchError error) {
     return "unknown error";
 }
 
-bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
-                  const CIpFetchOptions& options, CIpFetchResult* result) {
+bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+                  const SIpFetchOptions& options, SIpFetchResult* result) {
     if (result)
-        *result = CIpFetchResult();
-    if (TrimSpace(settings.m_ipUrl).empty())
+        *result = SIpFetchResult();
+    if (Trim(settings.m_ipUrl).empty())
         return Fail(result, EIpFetchError::NoUrl);
     if (!frame || width < 1 || height < 1)
         return Fail(result, EIpFetchError::BadFrame);
@@ -214,7 +191,7 @@ bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int wi
     if (!haveUser)
         auth.Reset();
 
-    CHttpClientOptions httpOptions;
+    SHttpClientOptions httpOptions;
     httpOptions.m_connectTimeoutMs = options.m_connectTimeoutMs;
     httpOptions.m_receiveTimeoutMs = options.m_receiveTimeoutMs;
     httpOptions.m_totalTimeoutMs = options.m_totalTimeoutMs;
@@ -244,9 +221,9 @@ bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int wi
                 auth.Reset();
                 return Fail(result, EIpFetchError::AuthFailed);
             }
-            std::vector<CHttpChallenge> challenges;
+            std::vector<SHttpChallenge> challenges;
             for (const std::string& value : response.Headers("www-authenticate")) {
-                for (CHttpChallenge& challenge : ParseHttpChallenges(value))
+                for (SHttpChallenge& challenge : ParseHttpChallenges(value))
                     challenges.push_back(std::move(challenge));
             }
             if (!auth.Accept(challenges))

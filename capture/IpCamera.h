@@ -8,7 +8,7 @@
 
 // What the network camera source needs of a camera record; the controller
 // fills it from the record, so capture does not depend on the configuration.
-struct CIpCameraSettings {
+struct SIpCameraSettings {
     std::string m_ipUrl;
     int m_ipPort = 80;
     std::string m_ipUser;
@@ -39,7 +39,7 @@ enum class EIpFetchError {
 
 const char* IpFetchErrorText(EIpFetchError error);
 
-struct CIpFetchOptions {
+struct SIpFetchOptions {
     int m_connectTimeoutMs = 3000;
     int m_receiveTimeoutMs = 3000;
     int m_totalTimeoutMs = 15000;
@@ -50,7 +50,7 @@ struct CIpFetchOptions {
     CHttpAuthCache* m_authCache = nullptr;
 };
 
-struct CIpFetchResult {
+struct SIpFetchResult {
     EIpFetchError m_error = EIpFetchError::None;
     int m_httpStatus = 0;                      // of the last answer, 0 for a bare picture or none
     EHttpError m_httpError = EHttpError::None; // the transport's own reason
@@ -59,5 +59,5 @@ struct CIpFetchResult {
 // Fetches one picture from the camera and draws it stretched into frame
 // (width x height, BGR, bottom row first). One blocking exchange with
 // time-outs; on failure false, with the frame left as the caller prepared it.
-bool FetchIpFrame(const CIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
-                  const CIpFetchOptions& options = {}, CIpFetchResult* result = nullptr);
+bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+                  const SIpFetchOptions& options = {}, SIpFetchResult* result = nullptr);

@@ -1,6 +1,6 @@
 #include "capture/IpCameraJpeg.h"
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <cstring>
 #include <limits>

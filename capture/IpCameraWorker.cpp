@@ -1,6 +1,6 @@
 #include "capture/IpCameraWorker.h"
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <chrono>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-CIpCameraWorker::CIpCameraWorker(const CIpCameraSettings& settings, int width, int height,
-                                 const CIpFetchOptions& options, int intervalMs)
+CIpCameraWorker::CIpCameraWorker(const SIpCameraSettings& settings, int width, int height,
+                                 const SIpFetchOptions& options, int intervalMs)
     : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
       m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
       m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_front(FrameBytes(m_width, m_height), 0),
@@ -66,8 +66,8 @@ void CIpCameraWorker::Stop() {
     m_fresh = false;
 }
 
-CIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {
-    CIpLatest latest;
+SIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {
+    SIpLatest latest;
     std::lock_guard<std::mutex> lock(m_mutex);
     latest.m_fresh = m_fresh;
     latest.m_sequence = m_sequence;
@@ -78,18 +78,18 @@ CIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) co
     return latest;
 }
 
-CIpFetchResult CIpCameraWorker::LastResult() const {
+SIpFetchResult CIpCameraWorker::LastResult() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastResult;
 }
 
 void CIpCameraWorker::Run() {
-    CIpFetchOptions options = m_options;
+    SIpFetchOptions options = m_options;
     options.m_cancelFd = m_wakeFd;
     options.m_authCache = &m_authCache;
     for (;;) {
         const auto started = std::chrono::steady_clock::now();
-        CIpFetchResult result;
+        SIpFetchResult result;
         const bool ok =
             FetchIpFrame(m_settings, m_back.data(), m_width, m_height, options, &result);
         {

@@ -11,7 +11,7 @@
 #include <vector>
 
 // What Latest handed over.
-struct CIpLatest {
+struct SIpLatest {
     bool m_hasPicture = false;    // a picture was copied into the caller's frame
     bool m_fresh = false;         // the most recent completed fetch succeeded
     std::uint64_t m_sequence = 0; // counts pictures received; a change means a new one
@@ -24,8 +24,8 @@ class CIpCameraWorker {
 public:
     // intervalMs: time between the starts of two fetches (a slower fetch is
     // followed at once by the next).
-    CIpCameraWorker(const CIpCameraSettings& settings, int width, int height,
-                    const CIpFetchOptions& options = {}, int intervalMs = 100);
+    CIpCameraWorker(const SIpCameraSettings& settings, int width, int height,
+                    const SIpFetchOptions& options = {}, int intervalMs = 100);
     ~CIpCameraWorker();
     CIpCameraWorker(const CIpCameraWorker&) = delete;
     CIpCameraWorker& operator=(const CIpCameraWorker&) = delete;
@@ -43,17 +43,17 @@ public:
     // Copies the newest picture into frame without waiting for the network.
     // Nothing is copied (m_hasPicture false) before the first picture or when
     // width x height differs from the worker's size.
-    CIpLatest Latest(std::uint8_t* frame, int width, int height) const;
+    SIpLatest Latest(std::uint8_t* frame, int width, int height) const;
     // The outcome of the most recent completed fetch.
-    CIpFetchResult LastResult() const;
+    SIpFetchResult LastResult() const;
 
 private:
     void Run();
 
-    const CIpCameraSettings m_settings;
+    const SIpCameraSettings m_settings;
     const int m_width;
     const int m_height;
-    const CIpFetchOptions m_options;
+    const SIpFetchOptions m_options;
     const int m_intervalMs;
     std::function<void(bool)> m_onFetched;
 
@@ -69,5 +69,5 @@ private:
     bool m_hasPicture = false;
     bool m_fresh = false;
     std::uint64_t m_sequence = 0;
-    CIpFetchResult m_lastResult;
+    SIpFetchResult m_lastResult;
 };

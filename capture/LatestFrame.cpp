@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-uint8_t* CLatestFrame::BackBuffer(FrameSize size) {
+uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
     // Only the writer touches the back buffer, so no lock is needed for it.
     m_backSize = size;
     m_back.resize(size.Bytes());
@@ -32,7 +32,7 @@ void CLatestFrame::Reset() {
     m_published.notify_all();
 }
 
-int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, FrameSize& size,
+int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
                              std::chrono::milliseconds firstFrameWait) {
     std::unique_lock lock(m_mutex);
     if (!m_hadFrame) {

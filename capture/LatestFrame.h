@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +15,7 @@
 class CLatestFrame {
 public:
     // The writer's buffer for a frame of this size; valid until Publish.
-    uint8_t* BackBuffer(FrameSize size);
+    uint8_t* BackBuffer(SFrameSize size);
     // Makes the back buffer, of the size last given to BackBuffer, the newest frame.
     void Publish();
     // The input died: grabs fail at once until the next frame is published.
@@ -26,7 +26,7 @@ public:
     // Copies the newest frame when it fits the buffer; 1 on success. Before
     // the first frame since Reset it waits up to `firstFrameWait` for one.
     // `size` is set to the newest frame's size when there is one.
-    int CopyNewest(uint8_t* dst, std::size_t dstBytes, FrameSize& size,
+    int CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
                    std::chrono::milliseconds firstFrameWait);
 
     bool IsLive() const;
@@ -37,8 +37,8 @@ private:
     std::condition_variable m_published;
     std::vector<uint8_t> m_front;
     std::vector<uint8_t> m_back;
-    FrameSize m_frontSize{0, 0};
-    FrameSize m_backSize{0, 0};
+    SFrameSize m_frontSize{0, 0};
+    SFrameSize m_backSize{0, 0};
     bool m_live = false;
     bool m_hadFrame = false;
     uint64_t m_count = 0;

@@ -113,7 +113,7 @@ const char* FfmpegInputFormatOf(uint32_t fourcc) {
     }
 }
 
-std::vector<FoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) {
+std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) {
     std::vector<std::pair<int, std::string>> nodes;
     for (const std::string& name : ListDir(devDir)) {
         const int n = NodeNumber(name);
@@ -138,7 +138,7 @@ std::vector<FoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) 
         }
     }
 
-    std::vector<FoundCaptureDevice> found;
+    std::vector<SFoundCaptureDevice> found;
     for (const auto& [number, path] : nodes) {
         CFd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         std::string card;
@@ -151,8 +151,8 @@ std::vector<FoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) 
     return found;
 }
 
-std::vector<FrameCapability> ListV4l2Capabilities(const std::string& devicePath) {
-    std::vector<FrameCapability> caps;
+std::vector<SFrameCapability> ListV4l2Capabilities(const std::string& devicePath) {
+    std::vector<SFrameCapability> caps;
     CFd fd(open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         return caps;
@@ -172,7 +172,7 @@ std::vector<FrameCapability> ListV4l2Capabilities(const std::string& devicePath)
             if (Ioctl(fd.Get(), VIDIOC_ENUM_FRAMESIZES, &size) != 0) {
                 break;
             }
-            FrameCapability c;
+            SFrameCapability c;
             c.pixelFormat = fmt.pixelformat;
             c.usable = usable;
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {

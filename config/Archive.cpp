@@ -1,5 +1,7 @@
 #include "config/Archive.h"
 
+#include "base/Utf8.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,55 +23,6 @@ const char* CauseText(int cause) {
         return "file error";
     }
     return "archive error";
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Converts little-endian UTF-16 units, up to the first zero unit, to UTF-8.
-// A surrogate without its partner cannot be expressed in UTF-8 and becomes
-// U+FFFD, so the result is always valid UTF-8.
-std::string Utf16ToUtf8(const std::string& raw) {
-    std::string out;
-    const std::size_t units = raw.size() / 2;
-    auto unitAt = [&raw](std::size_t i) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(raw[2 * i])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(raw[2 * i + 1])) << 8;
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        uint32_t unit = unitAt(i);
-        if (unit == 0) {
-            break;
-        }
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-            uint32_t low = unitAt(i + 1);
-            if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit < 0xE000) {
-            unit = 0xFFFD;
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
 }
 
 } // namespace
@@ -301,7 +254,7 @@ std::string CArchive::ReadString() {
     std::string raw;
     GetRaw(raw, wide ? length * 2 : length);
     if (wide) {
-        return Utf16ToUtf8(raw);
+        return Utf16LeToUtf8(raw);
     }
     std::size_t zero = raw.find('\0');
     if (zero != std::string::npos) {

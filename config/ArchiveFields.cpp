@@ -78,7 +78,7 @@ void CArchiveFields::WeekGrid(const char* name, CWeekGrid& grid, bool hourMajor)
     }
 }
 
-void CArchiveFields::ClassId(const char*, CClassId& value) {
+void CArchiveFields::ClassId(const char*, SClassId& value) {
     if (m_archive.IsStoring()) {
         m_archive.WriteUInt32(value.m_data1);
         m_archive.WriteUInt16(value.m_data2);

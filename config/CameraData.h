@@ -100,7 +100,7 @@ public:
     int32_t m_delayEmail = 10;
     int32_t m_delayFtp = 10;
     int32_t m_delayUrl = 4;
-    CClassId m_dmoClsid;
+    SClassId m_dmoClsid;
     int32_t m_isDmo = 0;
     int32_t m_captureIndex = -1; // device-table index, -1 for none
     int32_t m_viewType = 0;      // 0 normal, 1 upside down, 2 mirrored, 6 both; 3..5 views

@@ -18,7 +18,7 @@ template <class T> std::unique_ptr<CRecord> Make() {
 
 // One table rather than self-registering statics, which a static library
 // link would silently drop.
-constexpr std::array<CClassInfo, 7> kClasses{{
+constexpr std::array<SClassInfo, 7> kClasses{{
     {"CSysData", 1, &Make<CSysData>},
     {"CGeneralData", 1, &Make<CGeneralData>},
     {"CCameraData", 1, &Make<CCameraData>},
@@ -30,8 +30,8 @@ constexpr std::array<CClassInfo, 7> kClasses{{
 
 } // namespace
 
-const CClassInfo* CClassRegistry::Find(std::string_view name) {
-    for (const CClassInfo& info : kClasses) {
+const SClassInfo* CClassRegistry::Find(std::string_view name) {
+    for (const SClassInfo& info : kClasses) {
         if (info.m_name == name) {
             return &info;
         }
@@ -40,6 +40,6 @@ const CClassInfo* CClassRegistry::Find(std::string_view name) {
 }
 
 std::unique_ptr<CRecord> CClassRegistry::Create(std::string_view name) {
-    const CClassInfo* info = Find(name);
+    const SClassInfo* info = Find(name);
     return info != nullptr ? info->m_create() : nullptr;
 }

@@ -8,7 +8,7 @@
 // The serialisable configuration classes, registered by class name with
 // their schema number and creatable by name. The stored file itself never
 // holds class names or schemas.
-struct CClassInfo {
+struct SClassInfo {
     std::string_view m_name;
     int m_schema;
     std::unique_ptr<CRecord> (*m_create)();
@@ -17,7 +17,7 @@ struct CClassInfo {
 class CClassRegistry {
 public:
     // nullptr when no class of that name is registered.
-    static const CClassInfo* Find(std::string_view name);
+    static const SClassInfo* Find(std::string_view name);
     // A default-constructed record, or nullptr for an unknown name.
     static std::unique_ptr<CRecord> Create(std::string_view name);
 };

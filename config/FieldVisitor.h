@@ -39,7 +39,7 @@ public:
     // 168 int32: row by row (Sunday first) or, with hourMajor, hour by hour
     // with the seven days of each hour together.
     virtual void WeekGrid(const char* name, CWeekGrid& grid, bool hourMajor) = 0;
-    virtual void ClassId(const char* name, CClassId& value) = 0;
+    virtual void ClassId(const char* name, SClassId& value) = 0;
     // Single bytes that are in the stream only when inStream is true.
     virtual void Bytes(const char* name, std::span<uint8_t> bytes, bool inStream) = 0;
     // An embedded record, its fields in place.

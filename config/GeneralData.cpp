@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "config/FieldVisitor.h"
-#include "config/PathJoin.h"
+#include "base/PathJoin.h"
 
 CGeneralData::CGeneralData(const std::string& programFolder)
     : m_videoDir(JoinPath(programFolder, "video_output")),

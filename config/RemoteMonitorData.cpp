@@ -1,6 +1,6 @@
 #include "config/RemoteMonitorData.h"
 
-#include "config/PathJoin.h"
+#include "base/PathJoin.h"
 
 CRemoteMonitorData::CRemoteMonitorData(const std::string& programFolder)
     : m_homeDir(JoinPath(programFolder, "webserver")) {}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Limits.h"
 #include "config/FieldVisitor.h"
 #include "config/Record.h"
 
@@ -12,7 +13,7 @@
 class CRemoteMonitorData : public CRecord {
 public:
     static constexpr std::size_t keySize = 128;
-    static constexpr std::size_t autoCameraCount = 16;
+    static constexpr std::size_t autoCameraCount = kSlotCount;
 
     // The home directory defaults to "webserver" in the program folder.
     explicit CRemoteMonitorData(const std::string& programFolder = "");

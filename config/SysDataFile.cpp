@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "config/Archive.h"
-#include "config/PathJoin.h"
+#include "base/PathJoin.h"
 
 namespace {
 

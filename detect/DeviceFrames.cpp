@@ -1,6 +1,6 @@
 #include "detect/DeviceFrames.h"
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 #include "detect/MotionKernel.h"
 
 #include <algorithm>

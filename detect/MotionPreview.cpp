@@ -1,6 +1,6 @@
 #include "detect/MotionPreview.h"
 
-#include "capture/Frame.h"
+#include "base/Frame.h"
 #include "detect/MotionView.h"
 #include "detect/PlaneOps.h"
 

@@ -2,22 +2,10 @@
 
 #include <cstdio>
 
-namespace {
+CEventLog::CEventLog() : m_clock(&SystemClock()) {}
 
-std::tm SystemLocalTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-} // namespace
-
-CEventLog::CEventLog() : m_timeSource(SystemLocalTime) {}
-
-void CEventLog::SetTimeSource(TimeSource source) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_timeSource = source ? std::move(source) : TimeSource(SystemLocalTime);
+void CEventLog::SetClock(const CClock* clock) {
+    m_clock.store(clock ? clock : &SystemClock());
 }
 
 void CEventLog::SetFolder(const std::string& folder) {
@@ -44,12 +32,7 @@ void CEventLog::AddLogLine(const std::string& /*source*/, const std::string& tex
 }
 
 void CEventLog::AddLogLine(const std::string& source, const std::string& text) {
-    TimeSource clock;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        clock = m_timeSource;
-    }
-    AddLogLine(source, text, clock());
+    AddLogLine(source, text, m_clock.load()->LocalTime());
 }
 
 void CEventLog::AppendFromThread(const std::string& text, const std::tm& now) {
@@ -78,12 +61,7 @@ int CEventLog::SaveLog(const std::tm& now, bool force) {
 }
 
 int CEventLog::SaveLog() {
-    TimeSource source;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        source = m_timeSource;
-    }
-    return SaveLog(source());
+    return SaveLog(m_clock.load()->LocalTime());
 }
 
 int CEventLog::SaveLocked(const std::tm& now, bool force) {

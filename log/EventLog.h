@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "log/LogFile.h"
 
+#include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,12 +18,10 @@
 // Every method is safe to call from any thread: one mutex guards the list and the
 // saves, so the web server's connection threads append directly.
 //
-// Times are passed in as local std::tm values, or taken from the time source
-// (by default the system's local time; the controller sets its clock's).
+// Times are passed in as local std::tm values, or taken from the clock (by
+// default the system's; the controller sets its own).
 class CEventLog {
 public:
-    using TimeSource = std::function<std::tm()>;
-
     // The list size that triggers a save.
     static constexpr size_t kSaveThreshold = 1000;
     // While saves keep failing the lines stay in memory, up to this many; beyond
@@ -31,7 +30,8 @@ public:
 
     CEventLog();
 
-    void SetTimeSource(TimeSource source);
+    // The clock must outlive the log; null restores the system clock.
+    void SetClock(const CClock* clock);
     // The folder of the daily files (the program folder's "log").
     void SetFolder(const std::string& folder);
     std::string Folder() const;
@@ -74,5 +74,5 @@ private:
     std::deque<std::string> m_lines; // a deque: the cap drops from the front
     CLogFile m_file;
     bool m_savedToday = false;
-    TimeSource m_timeSource;
+    std::atomic<const CClock*> m_clock;
 };

@@ -193,7 +193,7 @@ void CJsonFieldReader::WeekGrid(const char* name, CWeekGrid& grid, bool) {
     }
 }
 
-void CJsonFieldReader::ClassId(const char* name, CClassId& value) {
+void CJsonFieldReader::ClassId(const char* name, SClassId& value) {
     const Json* j = Find(name);
     if (j == nullptr) {
         return;

@@ -35,7 +35,7 @@ public:
     void Int32Array(const char* name, std::span<int32_t> values) override;
     void StringArray(const char* name, std::span<std::string> values) override;
     void WeekGrid(const char* name, CWeekGrid& grid, bool hourMajor) override;
-    void ClassId(const char* name, CClassId& value) override;
+    void ClassId(const char* name, SClassId& value) override;
     void Bytes(const char* name, std::span<uint8_t> bytes, bool inStream) override;
     void Record(const char* name, CRecord& record) override;
     void Table(const char* name, CRecordTable& table) override;

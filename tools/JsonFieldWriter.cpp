@@ -29,7 +29,7 @@ CJsonFieldWriter::Json CJsonFieldWriter::FourCCValue(uint32_t code) {
     return EncodeUtf8(chars);
 }
 
-std::string CJsonFieldWriter::ClassIdText(const CClassId& id) {
+std::string CJsonFieldWriter::ClassIdText(const SClassId& id) {
     char text[40];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                   static_cast<unsigned>(id.m_data1), static_cast<unsigned>(id.m_data2),
@@ -84,7 +84,7 @@ void CJsonFieldWriter::WeekGrid(const char* name, CWeekGrid& grid, bool) {
     m_object[name] = std::move(rows);
 }
 
-void CJsonFieldWriter::ClassId(const char* name, CClassId& value) {
+void CJsonFieldWriter::ClassId(const char* name, SClassId& value) {
     m_object[name] = ClassIdText(value);
 }
 

@@ -17,7 +17,7 @@ public:
     static Json ToObject(CRecord& record);
     static Json StringValue(const std::string& text);
     static Json FourCCValue(uint32_t code);
-    static std::string ClassIdText(const CClassId& id);
+    static std::string ClassIdText(const SClassId& id);
 
     bool IsLoading() const override { return false; }
     void Int32(const char* name, int32_t& value) override;
@@ -28,7 +28,7 @@ public:
     void Int32Array(const char* name, std::span<int32_t> values) override;
     void StringArray(const char* name, std::span<std::string> values) override;
     void WeekGrid(const char* name, CWeekGrid& grid, bool hourMajor) override;
-    void ClassId(const char* name, CClassId& value) override;
+    void ClassId(const char* name, SClassId& value) override;
     void Bytes(const char* name, std::span<uint8_t> bytes, bool inStream) override;
     void Record(const char* name, CRecord& record) override;
     void Table(const char* name, CRecordTable& table) override;

@@ -13,11 +13,11 @@ namespace {
 using ::testing::ElementsAre;
 
 struct CDeviceTable {
-    CaptureDeviceInfo rows[kMaxCaptureDevices];
+    SCaptureDeviceInfo rows[kSlotCount];
     int count = 0;
 
-    CDeviceTable(std::initializer_list<FoundCaptureDevice> found) {
-        count = FillDeviceTable(std::vector<FoundCaptureDevice>(found), rows);
+    CDeviceTable(std::initializer_list<SFoundCaptureDevice> found) {
+        count = FillDeviceTable(std::vector<SFoundCaptureDevice>(found), rows);
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(AddCameraWizardTest, FullTableRefusesTheWizardButNotTheAttachedDevices) {
         sys.AddCamera(Camera("cam" + std::to_string(i), "ipcamera", "", "Available"));
     }
     CAddCameraWizard wizard(sys, m_devices.rows, m_devices.count);
-    const CWizardMessage refusal = wizard.Begin();
+    const SWizardMessage refusal = wizard.Begin();
     EXPECT_EQ(refusal.title, "Warning Message");
     EXPECT_EQ(refusal.text, "Fail to add the new m_cameraNew.The camera manager already contains "
                             "64 cameras.It is full. Please delete the unnecessary cameras from the "
@@ -99,7 +99,7 @@ TEST_F(AddCameraWizardTest, DevicePageOffersFreeDevicesAndNamesTheUsedOnes) {
 TEST_F(AddCameraWizardTest, DevicePageNeedsADevice) {
     CAddCameraWizard wizard(m_sys, m_devices.rows, m_devices.count);
     ASSERT_TRUE(wizard.Begin().Empty());
-    const CWizardMessage message = wizard.Next("now");
+    const SWizardMessage message = wizard.Next("now");
     EXPECT_EQ(message.title, "Corvane Message");
     EXPECT_EQ(message.text, "Please select one video device for the new m_cameraNew.");
     EXPECT_EQ(wizard.Page(), CAddCameraWizard::kDevicePage);
@@ -142,7 +142,7 @@ TEST_F(AddCameraWizardTest, WalkThroughBuildsAndAppendsTheCamera) {
 
     EXPECT_EQ(wizard.Page(), CAddCameraWizard::kSummaryPage);
     EXPECT_EQ(wizard.NextButtonText(), "Finish");
-    const CWizardSummary summary = wizard.Summary();
+    const SWizardSummary summary = wizard.Summary();
     EXPECT_EQ(summary.device, "USB Cam[2]");
     EXPECT_EQ(summary.name, "Back door");
     EXPECT_EQ(summary.settings, "Default setting");
@@ -177,7 +177,7 @@ TEST_F(AddCameraWizardTest, PreviewTypesAndTheirSummaryTexts) {
         EXPECT_EQ(wizard.Summary().previewType, c.summary);
     }
     std::vector<std::string> labels;
-    for (const CWizardPreviewOption& option : CAddCameraWizard::PreviewOptions()) {
+    for (const SWizardPreviewOption& option : CAddCameraWizard::PreviewOptions()) {
         labels.push_back(option.label);
     }
     EXPECT_THAT(labels, ElementsAre("Normal Preview", "Topside Down", "Mirror   (Leftside right)",
@@ -202,7 +202,7 @@ TEST_F(AddCameraWizardTest, NamePageRefusesEmptyAndTakenNames) {
         CAddCameraWizard wizard(m_sys, m_devices.rows, m_devices.count);
         ToNamePage(wizard, "Desk Cam");
         wizard.SetName(c.name);
-        const CWizardMessage message = wizard.Next("now");
+        const SWizardMessage message = wizard.Next("now");
         EXPECT_EQ(message.text, c.refusal) << '"' << c.name << '"';
         if (message.Empty()) {
             EXPECT_EQ(wizard.Page(), CAddCameraWizard::kPreferencesPage);

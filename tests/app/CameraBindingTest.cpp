@@ -9,11 +9,11 @@ namespace {
 
 // A scanned device table as the capture layer builds it, display names included.
 struct CDeviceTable {
-    CaptureDeviceInfo rows[kMaxCaptureDevices];
+    SCaptureDeviceInfo rows[kSlotCount];
     int count = 0;
 
-    CDeviceTable(std::initializer_list<FoundCaptureDevice> found) {
-        count = FillDeviceTable(std::vector<FoundCaptureDevice>(found), rows);
+    CDeviceTable(std::initializer_list<SFoundCaptureDevice> found) {
+        count = FillDeviceTable(std::vector<SFoundCaptureDevice>(found), rows);
     }
 };
 
@@ -212,7 +212,7 @@ TEST(CameraBindingTest, NoDevicesOrNoTable) {
 TEST(CameraBindingTest, EmptyIdentifiersMatchNothing) {
     CSysData sys;
     sys.AddCamera(Webcam("Blank", "", "", -1));
-    CaptureDeviceInfo rows[1] = {};
+    SCaptureDeviceInfo rows[1] = {};
     BindCameras(sys, rows, 1, 0, "now");
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, -1);

@@ -160,7 +160,7 @@ TEST_F(CameraManagerTest, RowTexts) {
 
     std::vector<std::string> titles;
     std::vector<int> widths;
-    for (const CCameraManagerColumn& column : CCameraManagerOrder::Columns()) {
+    for (const SCameraManagerColumn& column : CCameraManagerOrder::Columns()) {
         titles.push_back(column.title);
         widths.push_back(column.width);
     }

@@ -197,10 +197,7 @@ TEST(CameraSettingsCheckTest, ResetKeepsWhatTheCameraIs) {
     EXPECT_STREQ(kCameraSettingsCheckTitle, "Please check your input again");
 }
 
-TEST(CameraSettingsCheckTest, TextHelpers) {
-    EXPECT_EQ(LowerCaseText("AbC-Ä Z"), "abc-Ä z");
-    EXPECT_EQ(TrimSpaces("  a b  "), "a b");
-    EXPECT_EQ(TrimSpaces("   "), "");
+TEST(CameraSettingsCheckTest, ServerAddressNormalForm) {
     EXPECT_EQ(NormalizeServerAddress("Http://Smtp.Example.com"), "smtp.example.com");
     EXPECT_EQ(NormalizeServerAddress("https://Smtp"), "https://smtp");
 }

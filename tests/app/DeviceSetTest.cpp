@@ -17,7 +17,7 @@ public:
         SetSize(m_next);
         return 1;
     }
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, FrameSize& size) override {
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, SFrameSize& size) override {
         std::lock_guard lock(m_mutex);
         size = m_next;
         SetSize(m_next);
@@ -28,7 +28,7 @@ public:
         return 1;
     }
     void Close() override { SetOpened(0); }
-    void Set(FrameSize size, uint8_t value) {
+    void Set(SFrameSize size, uint8_t value) {
         std::lock_guard lock(m_mutex);
         m_next = size;
         m_value = value;
@@ -36,7 +36,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    FrameSize m_next{8, 6};
+    SFrameSize m_next{8, 6};
     uint8_t m_value = 10;
 };
 
@@ -45,9 +45,9 @@ protected:
     DeviceSetTest() {
         auto pacer = std::make_unique<CManualPacer>();
         m_pacer = pacer.get();
-        m_devices.SetDisplayClock(std::make_unique<CDisplayClock>(std::move(pacer)));
+        m_devices.SetDisplayClock(std::make_unique<CPeriodicThread>(std::move(pacer)));
         m_devices.SetPlatformScan(
-            [](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool, int* errorCode) {
+            [](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
                 return ScanCaptureDevices(table, {{"Cam", "/dev/video0"}, {"Cam", "/dev/video2"}},
                                           false, errorCode);
             });
@@ -69,7 +69,7 @@ protected:
     uint8_t FirstByte(int device) {
         uint8_t value = 0;
         m_devices.CurrentFrame(device).Read(
-            [&](const uint8_t* frame, FrameSize) { value = frame[0]; });
+            [&](const uint8_t* frame, SFrameSize) { value = frame[0]; });
         return value;
     }
 
@@ -87,7 +87,7 @@ TEST_F(DeviceSetTest, ClockRefreshesOnlyShownDevicesAndReportsSizeChanges) {
     EXPECT_STREQ(m_devices.Table()[1].displayName, "Cam[2]");
     ASSERT_EQ(m_devices.Open(0), 1);
     ASSERT_EQ(m_devices.Open(1), 1);
-    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (FrameSize{8, 6}));
+    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (SFrameSize{8, 6}));
     m_devices.SetRefreshed(0, true);
 
     m_devices.StartDisplayClock();
@@ -102,7 +102,7 @@ TEST_F(DeviceSetTest, ClockRefreshesOnlyShownDevicesAndReportsSizeChanges) {
     EXPECT_EQ(m_sizeChanged, std::vector<int>{0});
     EXPECT_EQ(FirstByte(0), 10);
     m_devices.ResizeBuffers(0);
-    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (FrameSize{4, 2}));
+    EXPECT_EQ(m_devices.CurrentFrame(0).Size(), (SFrameSize{4, 2}));
     EXPECT_EQ(m_devices.DetectorFrames(0).FrameWidth(), 4);
     Tick();
     EXPECT_EQ(FirstByte(0), 99);

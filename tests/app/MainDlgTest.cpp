@@ -75,12 +75,12 @@ protected:
         options.autostartConfigHome = (m_folder / "config").string();
         m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
         m_dlg->Devices().SetPlatformScan(
-            [](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool withDemo, int* errorCode) {
+            [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo, int* errorCode) {
                 return ScanCaptureDevices(table, {}, withDemo, errorCode);
             });
         // A display clock that is never ticked: these tests drive frames themselves.
         m_dlg->Devices().SetDisplayClock(
-            std::make_unique<CDisplayClock>(std::make_unique<CManualPacer>()));
+            std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>()));
         for (const CCameraData& camera : cameras) {
             m_dlg->SysData().AddCamera(camera);
         }
@@ -330,8 +330,8 @@ TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
     CMainDlg& dlg = Make({camera}, /*demo*/ false);
     bool plugged = false;
     dlg.Devices().SetPlatformScan(
-        [&](CaptureDeviceInfo(&table)[kMaxCaptureDevices], bool, int* errorCode) {
-            std::vector<FoundCaptureDevice> found;
+        [&](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
+            std::vector<SFoundCaptureDevice> found;
             if (plugged) {
                 found.push_back({"Demo Camera 2", "demo://2"});
             }

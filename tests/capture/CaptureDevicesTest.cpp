@@ -15,11 +15,11 @@
 namespace {
 
 std::vector<std::string> DisplayNamesOf(const std::vector<std::string>& names) {
-    std::vector<FoundCaptureDevice> found;
+    std::vector<SFoundCaptureDevice> found;
     for (std::size_t i = 0; i < names.size(); ++i) {
         found.push_back({names[i], "/dev/video" + std::to_string(i)});
     }
-    CaptureDeviceInfo table[kMaxCaptureDevices];
+    SCaptureDeviceInfo table[kSlotCount];
     const int count = FillDeviceTable(found, table);
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
@@ -55,19 +55,19 @@ TEST(CaptureDevices, DisplayNamesAreUniqueInTableOrder) {
 }
 
 TEST(CaptureDevices, TableKeepsSixteenRowsAndCutsLongFields) {
-    std::vector<FoundCaptureDevice> found;
+    std::vector<SFoundCaptureDevice> found;
     for (int i = 0; i < 20; ++i) {
         found.push_back({std::string(100, 'n'), "/dev/v4l/by-id/" + std::string(300, 'x')});
     }
     // A guard row behind the table: the fill must never reach it.
     struct {
-        CaptureDeviceInfo table[kMaxCaptureDevices];
-        CaptureDeviceInfo guard;
+        SCaptureDeviceInfo table[kSlotCount];
+        SCaptureDeviceInfo guard;
     } memory;
     std::memset(&memory.guard, 0x5A, sizeof(memory.guard));
 
-    EXPECT_EQ(FillDeviceTable(found, memory.table), kMaxCaptureDevices);
-    for (const CaptureDeviceInfo& row : memory.table) {
+    EXPECT_EQ(FillDeviceTable(found, memory.table), kSlotCount);
+    for (const SCaptureDeviceInfo& row : memory.table) {
         EXPECT_EQ(std::strlen(row.name), sizeof(row.name) - 1);
         EXPECT_EQ(std::strlen(row.deviceId), sizeof(row.deviceId) - 1);
     }
@@ -89,7 +89,7 @@ TEST(CaptureDevices, FieldsAreCutOnCharacterBoundaries) {
 }
 
 TEST(CaptureDevices, ScanReportsNoDeviceAndAddsDemoRowsLast) {
-    CaptureDeviceInfo table[kMaxCaptureDevices];
+    SCaptureDeviceInfo table[kSlotCount];
     std::memset(table, 0x33, sizeof(table));
     int error = 0;
 
@@ -97,7 +97,7 @@ TEST(CaptureDevices, ScanReportsNoDeviceAndAddsDemoRowsLast) {
     EXPECT_EQ(error, kCaptureErrNoDevice);
     EXPECT_EQ(table[0].name[0], '\0') << "the table is cleared even when nothing is found";
 
-    const std::vector<FoundCaptureDevice> v4l2 = {{"USB Camera", "/dev/v4l/by-id/usb-cam"},
+    const std::vector<SFoundCaptureDevice> v4l2 = {{"USB Camera", "/dev/v4l/by-id/usb-cam"},
                                                   {"Demo Camera", "/dev/video3"}};
     EXPECT_EQ(ScanCaptureDevices(table, v4l2, true, &error), 6);
     EXPECT_EQ(error, 0);

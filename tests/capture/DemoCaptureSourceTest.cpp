@@ -81,10 +81,15 @@ Frame Render(int scene, int64_t ms) {
     return f;
 }
 
+// A manual clock set in milliseconds since the test began; it only moves on.
 struct ManualClock {
-    int64_t now = 0;
-    CDemoCaptureSource::ClockMs Fn() {
-        return [this] { return now; };
+    CManualClock clock;
+    const CClock::MonoTime origin = clock.Monotonic();
+    const CClock* Fn() { return &clock; }
+    void Set(int64_t ms) {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            clock.Monotonic() - origin);
+        clock.Advance(ms - now.count());
     }
 };
 
@@ -107,7 +112,7 @@ TEST(DemoCaptureSource, OpensOnlyItsOwnIds) {
         EXPECT_EQ(source.IsOpened(), c.opened);
         // An unknown id is "not found", never an error to show.
         EXPECT_EQ(source.LastError(), 0);
-        EXPECT_EQ(source.Size(), (FrameSize{kW, kH}));
+        EXPECT_EQ(source.Size(), (SFrameSize{kW, kH}));
         if (c.opened) {
             EXPECT_EQ(source.m_deviceId, c.id);
         }
@@ -127,9 +132,9 @@ TEST(DemoCaptureSource, GrabRespectsOpenStateAndBufferSize) {
     EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0xAB; }));
     EXPECT_EQ(source.GrabFrame(nullptr, frame.size()), 0);
 
-    FrameSize size{0, 0};
+    SFrameSize size{0, 0};
     EXPECT_EQ(source.GrabFrameWithSize(frame.data(), frame.size(), size), 1);
-    EXPECT_EQ(size, (FrameSize{kW, kH}));
+    EXPECT_EQ(size, (SFrameSize{kW, kH}));
     // A larger buffer is fine, and the bytes past the frame stay untouched.
     EXPECT_EQ(frame[FrameBytes(kW, kH)], 0xAB);
 
@@ -141,13 +146,13 @@ TEST(DemoCaptureSource, GrabRespectsOpenStateAndBufferSize) {
 
 TEST(DemoCaptureSource, FollowsTheInjectedClockFromOpen) {
     ManualClock clock;
-    clock.now = 123456;
+    clock.Set(123456);
     CDemoCaptureSource source(clock.Fn());
     ASSERT_EQ(source.Open("demo://3"), 1);
 
     for (int64_t t : std::initializer_list<int64_t>{
              0, 100, 2950, CDemoCaptureSource::CrossingStartMs(3) + 1500, 61234}) {
-        clock.now = 123456 + t;
+        clock.Set(123456 + t);
         Frame grabbed(FrameBytes(kW, kH));
         ASSERT_EQ(source.GrabFrame(grabbed.data(), grabbed.size()), 1);
         EXPECT_EQ(grabbed, Render(3, t)) << "at " << t << " ms";

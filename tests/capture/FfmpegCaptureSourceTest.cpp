@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <netinet/in.h>
@@ -56,7 +58,7 @@ int FreePort() {
 // client that connects.
 class CStreamServer {
 public:
-    CStreamServer(int port, FrameSize size) {
+    CStreamServer(int port, SFrameSize size) {
         const std::string source = "testsrc=size=" + std::to_string(size.width) + "x" +
                                    std::to_string(size.height) + ":rate=10";
         const std::string url = "tcp://127.0.0.1:" + std::to_string(port) + "?listen=1";
@@ -118,7 +120,7 @@ TEST(FfmpegCaptureSource, DeliversFramesOfTheStreamSize) {
         << CaptureErrorText(source.LastError());
     EXPECT_EQ(source.IsOpened(), 1);
     EXPECT_EQ(source.LastError(), 0);
-    EXPECT_EQ(source.Size(), (FrameSize{640, 480}));
+    EXPECT_EQ(source.Size(), (SFrameSize{640, 480}));
 
     std::vector<uint8_t> frame(FrameBytes(640, 480));
     ASSERT_TRUE(WaitUntil([&] { return source.GrabFrame(frame.data(), frame.size()) == 1; }));
@@ -215,12 +217,12 @@ TEST(FfmpegCaptureSource, SilentPeerFailsTheOpenInBoundedTime) {
 
 TEST(FfmpegCaptureSource, ComesBackAfterItsInputDiesAndReturns) {
     const int port = FreePort();
-    auto server = std::make_unique<CStreamServer>(port, FrameSize{320, 240});
+    auto server = std::make_unique<CStreamServer>(port, SFrameSize{320, 240});
     ASSERT_TRUE(server->Running()) << "ffmpeg is needed for this test";
 
     CFfmpegCaptureSource source(FastTuning());
     ASSERT_EQ(OpenStream(source, port), 1) << CaptureErrorText(source.LastError());
-    EXPECT_EQ(source.Size(), (FrameSize{320, 240}));
+    EXPECT_EQ(source.Size(), (SFrameSize{320, 240}));
     CFrameBuffer buffer;
     ASSERT_TRUE(buffer.Resize(source.Size()));
     ASSERT_TRUE(WaitUntil([&] { return buffer.WriteFrom(source) == CFrameBuffer::kWriteOk; }));
@@ -234,22 +236,56 @@ TEST(FfmpegCaptureSource, ComesBackAfterItsInputDiesAndReturns) {
 
     // It returns, at another size: the source reports it and the frame buffer
     // refuses the new frames until it is resized.
-    server = std::make_unique<CStreamServer>(port, FrameSize{160, 120});
+    server = std::make_unique<CStreamServer>(port, SFrameSize{160, 120});
     ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); }, 30s));
     EXPECT_GE(source.ReconnectCount(), 1);
-    EXPECT_EQ(source.Size(), (FrameSize{160, 120}));
-    FrameSize grabbed;
+    EXPECT_EQ(source.Size(), (SFrameSize{160, 120}));
+    SFrameSize grabbed;
     ASSERT_TRUE(WaitUntil(
         [&] { return source.GrabFrameWithSize(frame.data(), frame.size(), grabbed) == 1; }));
-    EXPECT_EQ(grabbed, (FrameSize{160, 120}));
+    EXPECT_EQ(grabbed, (SFrameSize{160, 120}));
     EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
     ASSERT_TRUE(buffer.Resize(source.Size()));
     EXPECT_TRUE(WaitUntil([&] { return buffer.WriteFrom(source) == CFrameBuffer::kWriteOk; }));
 }
 
+// The pauses between attempts to reopen a lost input follow the source's
+// clock: 0.5 s after the first failure, doubling up to 5 s.
+TEST(FfmpegCaptureSource, ReconnectionBacksOffInVirtualTime) {
+    char folder[] = "/tmp/vigilo-backoff-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string clip = std::string(folder) + "/clip.avi";
+    const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=5 "
+                             "-frames:v 3 -c:v mjpeg " + clip;
+    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg is needed for this test";
+
+    CManualClock clock;
+    CFfmpegCaptureSource source(CFfmpegCaptureSource::Tuning{}, &clock);
+    ASSERT_EQ(source.OpenInput(clip, "avi"), 1) << CaptureErrorText(source.LastError());
+    // The clip is gone once it has been read: every reopen fails.
+    std::remove(clip.c_str());
+
+    // The reader reaches the end and tries again at once, since it had
+    // delivered; that first failure starts the pauses.
+    ASSERT_TRUE(WaitUntil([&] { return source.ReopenAttempts() >= 1; }));
+    std::this_thread::sleep_for(50ms);
+    const int pauses[] = {500, 1000, 2000, 4000, 5000, 5000};
+    for (int pause : pauses) {
+        const int before = source.ReopenAttempts();
+        clock.Advance(pause - 1);
+        std::this_thread::sleep_for(20ms); // a wrong pause would show here
+        EXPECT_EQ(source.ReopenAttempts(), before) << "pause " << pause;
+        clock.Advance(1);
+        EXPECT_TRUE(WaitUntil([&] { return source.ReopenAttempts() == before + 1; }))
+            << "pause " << pause;
+    }
+    source.Close();
+    rmdir(folder);
+}
+
 TEST(FfmpegCaptureSource, CloseIsPromptWhileTheReadIsBlocked) {
     const int port = FreePort();
-    CStreamServer server(port, FrameSize{160, 120});
+    CStreamServer server(port, SFrameSize{160, 120});
     ASSERT_TRUE(server.Running());
     CFfmpegCaptureSource::Tuning tuning = FastTuning();
     tuning.stallTimeout = 60000ms; // only Close can end the blocked read
@@ -277,5 +313,5 @@ TEST(CaptureSourceFactory, ChoosesTheKindByDeviceId) {
 
     auto device = CreateCaptureSource("/dev/v4l/by-id/usb-cam-video-index0", "USB Camera");
     EXPECT_NE(dynamic_cast<CFfmpegCaptureSource*>(device.get()), nullptr);
-    EXPECT_EQ(device->Size(), (FrameSize{320, 240})) << "the size before any negotiation";
+    EXPECT_EQ(device->Size(), (SFrameSize{320, 240})) << "the size before any negotiation";
 }

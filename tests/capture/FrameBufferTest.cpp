@@ -18,7 +18,7 @@ public:
         SetOpened(1);
         return 1;
     }
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, FrameSize& size) override {
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, SFrameSize& size) override {
         size = Size();
         if (!IsOpened() || bytes < size.Bytes()) {
             return 0;
@@ -27,7 +27,7 @@ public:
         return 1;
     }
     void Close() override { SetOpened(0); }
-    void Resize(FrameSize size) { SetSize(size); }
+    void Resize(SFrameSize size) { SetSize(size); }
 
 private:
     uint8_t m_value = 0;
@@ -62,7 +62,7 @@ TEST(FrameBuffer, ReadersAlwaysSeeWholeFrames) {
     while (!done || reads < 100) {
         ASSERT_EQ(buffer.CopyTo(frame.data(), frame.size()), 1);
         ASSERT_TRUE(IsFlat(frame, frame.size())) << "torn frame after " << reads << " reads";
-        buffer.Read([&](const uint8_t* f, FrameSize size) {
+        buffer.Read([&](const uint8_t* f, SFrameSize size) {
             ASSERT_EQ(size.Bytes(), frame.size());
             ASSERT_EQ(std::memcmp(f, f + 1, size.Bytes() - 1), 0);
         });
@@ -84,7 +84,7 @@ TEST(FrameBuffer, SizeChangeWaitsForResize) {
     ASSERT_EQ(buffer.CopyTo(before.data(), before.size()), 1);
 
     // Both a larger and a smaller frame are refused and leave the old one.
-    for (FrameSize other : {FrameSize{640, 480}, FrameSize{160, 120}}) {
+    for (SFrameSize other : {SFrameSize{640, 480}, SFrameSize{160, 120}}) {
         source.Resize(other);
         EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
         std::vector<uint8_t> after(before.size());
@@ -93,17 +93,17 @@ TEST(FrameBuffer, SizeChangeWaitsForResize) {
     }
 
     ASSERT_TRUE(buffer.Resize({160, 120}));
-    EXPECT_EQ(buffer.Size(), (FrameSize{160, 120}));
+    EXPECT_EQ(buffer.Size(), (SFrameSize{160, 120}));
     EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
     std::vector<uint8_t> small(FrameBytes(160, 120));
-    FrameSize size;
+    SFrameSize size;
     EXPECT_EQ(buffer.CopyTo(small.data(), small.size() - 1, &size), 0) << "too small a target";
-    EXPECT_EQ(size, (FrameSize{160, 120}));
+    EXPECT_EQ(size, (SFrameSize{160, 120}));
     EXPECT_EQ(buffer.CopyTo(small.data(), small.size()), 1);
 
     EXPECT_FALSE(buffer.Resize({0, 120}));
     EXPECT_FALSE(buffer.Resize({-4, -4}));
-    EXPECT_EQ(buffer.Size(), (FrameSize{160, 120}));
+    EXPECT_EQ(buffer.Size(), (SFrameSize{160, 120}));
 }
 
 TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {
@@ -112,7 +112,7 @@ TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {
     EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteNoFrame);
     ASSERT_EQ(demo.Open("demo://1"), 1);
     EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteOk);
-    EXPECT_EQ(buffer.WriteWith([](uint8_t*, FrameSize) { return false; }),
+    EXPECT_EQ(buffer.WriteWith([](uint8_t*, SFrameSize) { return false; }),
               CFrameBuffer::kWriteNoFrame);
     EXPECT_EQ(buffer.Sequence(), 1u);
 }

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
+TEST(SFrameSizeChoice, PicksPerTheNegotiationRule) {
     // {usable, width, height, maxWidth, maxHeight}
     auto cap = [](bool usable, int w, int h, int mw, int mh) {
-        FrameCapability c;
+        SFrameCapability c;
         c.usable = usable;
         c.width = w;
         c.height = h;
@@ -19,9 +19,9 @@ TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
     };
     struct Case {
         const char* what;
-        std::vector<FrameCapability> caps;
+        std::vector<SFrameCapability> caps;
         int index;
-        FrameSize size;
+        SFrameSize size;
     };
     const Case cases[] = {
         {"the device tells nothing", {}, -1, {320, 240}},
@@ -52,7 +52,7 @@ TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FrameSizeChoice choice = ChooseFrameSize(c.caps);
+        const SFrameSizeChoice choice = ChooseFrameSize(c.caps);
         EXPECT_EQ(choice.index, c.index);
         EXPECT_EQ(choice.size, c.size);
     }
@@ -60,23 +60,23 @@ TEST(FrameSizeChoice, PicksPerTheNegotiationRule) {
 
 // A device as V4L2 lists it: raw formats first at small sizes, JPEG frames up
 // to full HD, and a format we cannot use at an even larger size.
-TEST(FrameSizeChoice, DeviceListChoosesItsLargestUsableOffer) {
+TEST(SFrameSizeChoice, DeviceListChoosesItsLargestUsableOffer) {
     auto offer = [](uint32_t fourcc, bool usable, int w, int h) {
-        FrameCapability c;
+        SFrameCapability c;
         c.pixelFormat = fourcc;
         c.usable = usable;
         c.width = w;
         c.height = h;
         return c;
     };
-    std::vector<FrameCapability> caps = {
+    std::vector<SFrameCapability> caps = {
         offer(V4L2_PIX_FMT_YUYV, true, 640, 480),    offer(V4L2_PIX_FMT_YUYV, true, 320, 240),
         offer(V4L2_PIX_FMT_H264, false, 3840, 2160), offer(V4L2_PIX_FMT_MJPEG, true, 1280, 720),
         offer(V4L2_PIX_FMT_MJPEG, true, 1920, 1080), offer(V4L2_PIX_FMT_MJPEG, true, 640, 480),
     };
     MeasureAgainstLargest(caps);
-    const FrameSizeChoice choice = ChooseFrameSize(caps);
+    const SFrameSizeChoice choice = ChooseFrameSize(caps);
     ASSERT_EQ(choice.index, 4);
     EXPECT_EQ(caps[choice.index].pixelFormat, V4L2_PIX_FMT_MJPEG);
-    EXPECT_EQ(choice.size, (FrameSize{1920, 1080}));
+    EXPECT_EQ(choice.size, (SFrameSize{1920, 1080}));
 }

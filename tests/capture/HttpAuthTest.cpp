@@ -75,7 +75,7 @@ TEST(HttpAuthTest, ParsesChallengeLists) {
 // The worked examples of the Digest RFCs, plus the variants this client
 // answers (values computed independently).
 TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
-    CHttpChallenge challenge;
+    SHttpChallenge challenge;
     challenge.m_scheme = "digest";
     challenge.m_params = {{"realm", "testrealm@host.com"},
                           {"nonce", "dcd98b7102dd2f0e8b11d0f600bfb0c093"},
@@ -92,7 +92,7 @@ TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
         {"auth-int", "MD5", 1, "5e6610ecf9ba3017a4870ad48e3ad30b"},
     };
     for (const auto& c : cases) {
-        CHttpChallenge variant = challenge;
+        SHttpChallenge variant = challenge;
         if (c.qop)
             variant.m_params["qop"] = c.qop;
         if (*c.algorithm)
@@ -116,7 +116,7 @@ TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
     }
 
     // RFC 7616's MD5 example.
-    CHttpChallenge modern;
+    SHttpChallenge modern;
     modern.m_scheme = "digest";
     modern.m_params = {{"realm", "http-auth@example.org"},
                        {"qop", "auth, auth-int"},
@@ -130,7 +130,7 @@ TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
 }
 
 TEST(HttpAuthTest, DigestEscapesQuotesInUserName) {
-    CHttpChallenge challenge;
+    SHttpChallenge challenge;
     challenge.m_scheme = "digest";
     challenge.m_params = {{"realm", "r"}, {"nonce", "n"}};
     const std::string header =

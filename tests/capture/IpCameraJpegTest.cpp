@@ -1,5 +1,5 @@
 #include "capture/IpCameraJpeg.h"
-#include "capture/Frame.h"
+#include "base/Frame.h"
 #include "support/TestJpeg.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = JpegBytes;
 
-CBgr At(const Bytes& frame, int width, int height, int x, int y) {
+SBgr At(const Bytes& frame, int width, int height, int x, int y) {
     const std::uint8_t* p = &frame[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
     return {p[0], p[1], p[2]};
 }
@@ -22,9 +22,9 @@ CBgr At(const Bytes& frame, int width, int height, int x, int y) {
 void ExpectQuadrants(const Bytes& frame, int width, int height) {
     for (int qy = 0; qy < 2; ++qy) {
         for (int qx = 0; qx < 2; ++qx) {
-            const CBgr got =
+            const SBgr got =
                 At(frame, width, height, width / 4 + qx * width / 2, height / 4 + qy * height / 2);
-            const CBgr want = kQuadrants[qy][qx];
+            const SBgr want = kQuadrants[qy][qx];
             SCOPED_TRACE(testing::Message()
                          << "quadrant " << qx << "," << qy << " of " << width << "x" << height);
             EXPECT_NEAR(got.b, want.b, 24);

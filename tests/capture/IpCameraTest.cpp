@@ -1,5 +1,5 @@
 #include "capture/IpCamera.h"
-#include "capture/Frame.h"
+#include "base/Frame.h"
 #include "capture/HttpAuth.h"
 #include "capture/HttpMd5.h"
 #include "capture/IpCameraWorker.h"
@@ -207,15 +207,15 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-CIpCameraSettings Camera(int port, const std::string& path = "snapshot.jpg") {
-    CIpCameraSettings settings;
+SIpCameraSettings Camera(int port, const std::string& path = "snapshot.jpg") {
+    SIpCameraSettings settings;
     settings.m_ipUrl = "http://127.0.0.1:" + std::to_string(port) + "/" + path;
     settings.m_ipPort = ClosedPort(); // the port in the URL must win
     return settings;
 }
 
-CIpFetchOptions Patient() {
-    CIpFetchOptions options;
+SIpFetchOptions Patient() {
+    SIpFetchOptions options;
     options.m_connectTimeoutMs = 10000;
     options.m_receiveTimeoutMs = 10000;
     options.m_totalTimeoutMs = 30000;
@@ -245,7 +245,7 @@ TEST(IpCameraFetchTest, SendsTheRequestBytes) {
     std::size_t count = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        CIpCameraSettings settings;
+        SIpCameraSettings settings;
         settings.m_ipUrl = c.url;
         settings.m_ipPort = c.ipPort;
         Bytes frame = Prepared();
@@ -314,11 +314,11 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
         CCameraServer server([&](const std::string&, int) { return c.reply; });
         // Short enough that a fetch waiting for a close that never comes
         // fails the "kept open" case instead of passing slowly.
-        CIpFetchOptions options = Patient();
+        SIpFetchOptions options = Patient();
         if (c.reply.holdOpen)
             options.m_receiveTimeoutMs = 2000;
         Bytes frame = Prepared();
-        CIpFetchResult result;
+        SIpFetchResult result;
         EXPECT_EQ(
             FetchIpFrame(Camera(server.Port()), frame.data(), kWidth, kHeight, options, &result),
             c.ok);
@@ -334,16 +334,16 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
 TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
     // A camera that takes the request and never answers.
     CCameraServer silent([](const std::string&, int) { return CReply{"", true}; });
-    CIpFetchOptions options = Patient();
+    SIpFetchOptions options = Patient();
     options.m_receiveTimeoutMs = 300;
     Bytes frame = Prepared();
-    CIpFetchResult result;
+    SIpFetchResult result;
     EXPECT_FALSE(
         FetchIpFrame(Camera(silent.Port()), frame.data(), kWidth, kHeight, options, &result));
     EXPECT_EQ(result.m_error, EIpFetchError::Timeout);
     EXPECT_EQ(frame, Prepared());
 
-    CIpCameraSettings refused;
+    SIpCameraSettings refused;
     refused.m_ipUrl = "127.0.0.1";
     refused.m_ipPort = ClosedPort();
     EXPECT_FALSE(FetchIpFrame(refused, frame.data(), kWidth, kHeight, Patient(), &result));
@@ -375,7 +375,7 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        CIpCameraSettings settings;
+        SIpCameraSettings settings;
         settings.m_ipUrl = c.url;
         settings.m_ipPort = port;
         EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, Patient(), &result));
@@ -407,12 +407,12 @@ TEST(IpCameraFetchTest, AnswersBasicChallenges) {
             return CReply{Ok(jpeg)};
         return CReply{kUnauthorized + "WWW-Authenticate: Basic realm=\"camera\"\r\n\r\n"};
     });
-    CIpCameraSettings settings = Camera(server.Port());
+    SIpCameraSettings settings = Camera(server.Port());
     settings.m_ipUser = "user";
     settings.m_ipPassword = "s3cret";
 
     CHttpAuthCache cache;
-    CIpFetchOptions options = Patient();
+    SIpFetchOptions options = Patient();
     options.m_authCache = &cache;
     Bytes frame = Prepared();
     ASSERT_TRUE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, options));
@@ -427,7 +427,7 @@ TEST(IpCameraFetchTest, AnswersBasicChallenges) {
     // Refused credentials end after one retry.
     settings.m_ipPassword = "wrong";
     frame = Prepared();
-    CIpFetchResult result;
+    SIpFetchResult result;
     EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, options, &result));
     EXPECT_EQ(result.m_error, EIpFetchError::AuthFailed);
     EXPECT_EQ(server.Requests().size(), 5u);
@@ -456,7 +456,7 @@ private:
         const std::string header = HeaderOf(request, "Authorization");
         const auto parsed = ParseHttpChallenges(header);
         if (parsed.size() == 1 && parsed[0].m_scheme == "digest") {
-            const CHttpChallenge& a = parsed[0];
+            const SHttpChallenge& a = parsed[0];
             const std::string target = request.substr(4, request.find(' ', 4) - 4);
             const std::string ha1 = CHttpMd5::Hex("admin:cam realm:p@ss");
             const std::string ha2 = CHttpMd5::Hex("GET:" + a.Param("uri"));
@@ -484,11 +484,11 @@ private:
 
 TEST(IpCameraFetchTest, AnswersDigestChallenges) {
     CDigestCamera camera;
-    CIpCameraSettings settings = Camera(camera.Port(), "img/live.jpg?size=2");
+    SIpCameraSettings settings = Camera(camera.Port(), "img/live.jpg?size=2");
     settings.m_ipUser = "admin";
     settings.m_ipPassword = "p@ss";
     CHttpAuthCache cache;
-    CIpFetchOptions options = Patient();
+    SIpFetchOptions options = Patient();
     options.m_authCache = &cache;
 
     Bytes frame = Prepared();
@@ -505,7 +505,7 @@ TEST(IpCameraFetchTest, AnswersDigestChallenges) {
     EXPECT_EQ(camera.Server().Requests().size(), 5u);
 
     settings.m_ipPassword = "wrong";
-    CIpFetchResult result;
+    SIpFetchResult result;
     EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, options, &result));
     EXPECT_EQ(result.m_error, EIpFetchError::AuthFailed);
 }
@@ -557,7 +557,7 @@ TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) 
 
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(log.WaitFor(2, 0));
-    CIpLatest latest = worker.Latest(frame.data(), kWidth, kHeight);
+    SIpLatest latest = worker.Latest(frame.data(), kWidth, kHeight);
     EXPECT_TRUE(latest.m_hasPicture);
     EXPECT_TRUE(latest.m_fresh);
     EXPECT_GE(latest.m_sequence, 2u);
@@ -589,7 +589,7 @@ TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) 
 
 TEST(IpCameraWorkerTest, ASilentCameraNeverHoldsUpTheTickOrStop) {
     CCameraServer silent([](const std::string&, int) { return CReply{"", true}; });
-    CIpFetchOptions options = Patient();
+    SIpFetchOptions options = Patient();
     options.m_receiveTimeoutMs = 120000; // far longer than this test may take
     options.m_totalTimeoutMs = 120000;
     CFetchLog log;
@@ -601,7 +601,7 @@ TEST(IpCameraWorkerTest, ASilentCameraNeverHoldsUpTheTickOrStop) {
     // The fetch is stuck in its receive; the tick's copy must not wait for it.
     for (int tick = 0; tick < 10; ++tick) {
         Bytes frame = Prepared();
-        const CIpLatest latest = worker.Latest(frame.data(), kWidth, kHeight);
+        const SIpLatest latest = worker.Latest(frame.data(), kWidth, kHeight);
         EXPECT_FALSE(latest.m_hasPicture);
         EXPECT_FALSE(latest.m_fresh);
         EXPECT_EQ(frame, Prepared());
@@ -617,7 +617,7 @@ TEST(IpCameraWorkerTest, ASilentCameraNeverHoldsUpTheTickOrStop) {
 TEST(IpCameraWorkerTest, StopsWhileLookingUpOrConnecting) {
     // Stop must work in every phase, including before any answer; a refused
     // camera makes the worker cycle through connect as fast as it can.
-    CIpCameraSettings refused;
+    SIpCameraSettings refused;
     refused.m_ipUrl = "localhost";
     refused.m_ipPort = ClosedPort();
     CFetchLog log;

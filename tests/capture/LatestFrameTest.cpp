@@ -12,7 +12,7 @@ using std::chrono::steady_clock;
 
 namespace {
 
-void PublishFlat(CLatestFrame& latest, FrameSize size, uint8_t value) {
+void PublishFlat(CLatestFrame& latest, SFrameSize size, uint8_t value) {
     std::memset(latest.BackBuffer(size), value, size.Bytes());
     latest.Publish();
 }
@@ -22,10 +22,10 @@ void PublishFlat(CLatestFrame& latest, FrameSize size, uint8_t value) {
 TEST(LatestFrame, BeforeTheFirstFrameAGrabWaitsOnceThenFails) {
     CLatestFrame latest;
     std::vector<uint8_t> buf(FrameBytes(4, 2), 0xEE);
-    FrameSize size{0, 0};
+    SFrameSize size{0, 0};
     // A short wait: nothing is published, so the grab gives up.
     EXPECT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 1ms), 0);
-    EXPECT_EQ(size, (FrameSize{0, 0}));
+    EXPECT_EQ(size, (SFrameSize{0, 0}));
 
     // A frame published while a grab waits ends the wait at once; the long
     // limit would fail the test by its time-out if the wake-up were lost.
@@ -35,7 +35,7 @@ TEST(LatestFrame, BeforeTheFirstFrameAGrabWaitsOnceThenFails) {
     });
     EXPECT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 60s), 1);
     writer.join();
-    EXPECT_EQ(size, (FrameSize{4, 2}));
+    EXPECT_EQ(size, (SFrameSize{4, 2}));
     EXPECT_EQ(buf[0], 7);
     EXPECT_TRUE(latest.IsLive());
 }
@@ -47,7 +47,7 @@ TEST(LatestFrame, LostAndResetFramesAreNotHandedOut) {
     EXPECT_EQ(latest.Published(), 2u);
 
     std::vector<uint8_t> buf(FrameBytes(4, 2));
-    FrameSize size;
+    SFrameSize size;
     EXPECT_EQ(latest.CopyNewest(buf.data(), buf.size() - 1, size, 0ms), 0) << "never in part";
     ASSERT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 0ms), 1);
     EXPECT_EQ(buf[0], 2) << "the newest frame";
@@ -61,7 +61,7 @@ TEST(LatestFrame, LostAndResetFramesAreNotHandedOut) {
     // A frame of another size after the loss is reported with its size.
     PublishFlat(latest, {2, 2}, 3);
     EXPECT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 0ms), 1);
-    EXPECT_EQ(size, (FrameSize{2, 2}));
+    EXPECT_EQ(size, (SFrameSize{2, 2}));
 
     // Reset wakes a grab that waits for a first frame.
     latest.Reset();

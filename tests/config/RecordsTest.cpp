@@ -215,7 +215,7 @@ CCameraData NumberedCamera() {
     c.m_delayEmail = 78;
     c.m_delayFtp = 79;
     c.m_delayUrl = 80;
-    c.m_dmoClsid = CClassId{0x81000001, 0x8102, 0x8103, {1, 2, 3, 4, 5, 6, 7, 8}};
+    c.m_dmoClsid = SClassId{0x81000001, 0x8102, 0x8103, {1, 2, 3, 4, 5, 6, 7, 8}};
     c.m_isDmo = 82;
     c.m_captureIndex = 83;
     c.m_viewType = 84;
@@ -477,7 +477,7 @@ TEST(RemoteAccessData, DefaultsFieldOrderAndRoundTrip) {
 TEST(ClassRegistry, ConfigurationClassesAreCreatableByNameWithSchema1) {
     for (const char* name : {"CSysData", "CGeneralData", "CCameraData", "CAlertType",
                              "CEventScheduler", "CRemoteMonitorData", "CBackupSetData"}) {
-        const CClassInfo* info = CClassRegistry::Find(name);
+        const SClassInfo* info = CClassRegistry::Find(name);
         ASSERT_NE(info, nullptr) << name;
         EXPECT_EQ(info->m_schema, 1) << name;
         EXPECT_NE(CClassRegistry::Create(name), nullptr) << name;

@@ -278,8 +278,10 @@ TEST_F(EventLogTest, ConcurrentAppendsLoseNoLine) {
     EXPECT_EQ(notes, 2);
 }
 
-TEST_F(EventLogTest, TimeSourceStampsLinesWithoutAnExplicitTime) {
-    m_log.SetTimeSource([] { return Local(2011, 3, 5, 9, 7, 2); });
+TEST_F(EventLogTest, ClockStampsLinesWithoutAnExplicitTime) {
+    CManualClock clock;
+    clock.SetLocal(2011, 3, 5, 9, 7, 2);
+    m_log.SetClock(&clock);
     m_log.AddLogLine("Local", "*** Vigilo Starts ***");
     m_log.AppendFromThread("web");
     EXPECT_EQ(m_log.Lines(), (std::vector<std::string>{"2011-03-05 09:07:02|*** Vigilo Starts ***",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/TickPacer.h"
+#include "base/TickPacer.h"
 
 #include <chrono>
 #include <condition_variable>

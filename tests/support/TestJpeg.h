@@ -1,7 +1,7 @@
 #pragma once
 
 // JPEG pictures for the network camera tests, made with TurboJPEG's encoder.
-#include "capture/Frame.h"
+#include "base/Frame.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,13 +10,13 @@
 
 using JpegBytes = std::vector<std::uint8_t>;
 
-struct CBgr {
+struct SBgr {
     int b, g, r;
 };
 
 // Top-left red, top-right green, bottom-left blue, bottom-right white, so
 // both mirror and flip mistakes show.
-inline const CBgr kQuadrants[2][2] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
+inline const SBgr kQuadrants[2][2] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
 
 // Encodes top-down pixels; empty when the encoder refuses them.
 inline JpegBytes EncodeJpeg(const JpegBytes& pixels, int width, int height,
@@ -39,7 +39,7 @@ inline JpegBytes QuadrantJpeg(int width, int height) {
     JpegBytes pixels(FrameBytes(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const CBgr c = kQuadrants[y * 2 / height][x * 2 / width];
+            const SBgr c = kQuadrants[y * 2 / height][x * 2 / width];
             std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
             p[0] = static_cast<std::uint8_t>(c.b);
             p[1] = static_cast<std::uint8_t>(c.g);

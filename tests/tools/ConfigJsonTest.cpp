@@ -22,7 +22,7 @@ CSysData RichGraph(const std::string& folder) {
     porch.m_alertHours[6][23] = 1;
     porch.m_alertType.m_mailVideoDuration = 60;
     porch.m_codecHandler = 0x00FF0A41;
-    porch.m_dmoClsid = CClassId{0x01234567, 0x89AB, 0xCDEF, {1, 35, 69, 103, 137, 171, 205, 239}};
+    porch.m_dmoClsid = SClassId{0x01234567, 0x89AB, 0xCDEF, {1, 35, 69, 103, 137, 171, 205, 239}};
     porch.m_captureIndex = -1;
     data.AddCamera(porch);
     data.AddCamera(CCameraData());

@@ -1,4 +1,4 @@
-#include "capture/DisplayClock.h"
+#include "base/PeriodicThread.h"
 #include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 struct Fixture {
     CManualPacer* pacer = new CManualPacer;
-    CDisplayClock clock{std::unique_ptr<CTickPacer>(pacer)};
+    CPeriodicThread clock{std::unique_ptr<CTickPacer>(pacer)};
     std::atomic<int> runs{0};
 };
 
@@ -69,7 +69,7 @@ TEST(DisplayClock, StopsFromWithinItsJob) {
 
 TEST(DisplayClock, SteadyPacerWakesAtOnceOnInterrupt) {
     // A period of an hour: only the interrupt can end the wait.
-    CDisplayClock clock(std::chrono::milliseconds(3600 * 1000));
+    CPeriodicThread clock(std::chrono::milliseconds(3600 * 1000));
     ASSERT_TRUE(clock.Start([] { FAIL() << "no tick is due"; }));
     const auto before = steady_clock::now();
     clock.Stop();

@@ -14,10 +14,10 @@ constexpr std::size_t FrameBytes(int width, int height) {
 
 // A frame's size in pixels, passed as one value so that width and height are
 // never read from two different moments.
-struct FrameSize {
+struct SFrameSize {
     int width = kDefaultFrameWidth;
     int height = kDefaultFrameHeight;
 
     std::size_t Bytes() const { return width > 0 && height > 0 ? FrameBytes(width, height) : 0; }
-    bool operator==(const FrameSize&) const = default;
+    bool operator==(const SFrameSize&) const = default;
 };

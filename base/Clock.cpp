@@ -1,10 +1,15 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 std::tm CClock::ToLocalTime(WallTime t) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(t);
     std::tm local{};
     localtime_r(&seconds, &local);
     return local;
+}
+
+CClock& SystemClock() {
+    static CRealClock clock;
+    return clock;
 }
 
 CManualClock::CManualClock() : m_mono(std::chrono::hours(1)) {
@@ -72,4 +77,46 @@ void CManualClock::Notify() {
     for (auto& [id, fn] : m_listeners) {
         fn();
     }
+}
+
+CClockWaiter::CClockWaiter(CClock& clock) : m_clock(clock) {
+    if (m_clock.IsManual()) {
+        m_listener = m_clock.AddListener([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wake.notify_all();
+        });
+    }
+}
+
+CClockWaiter::~CClockWaiter() {
+    if (m_listener != 0) {
+        m_clock.RemoveListener(m_listener);
+    }
+}
+
+bool CClockWaiter::WaitUntil(CClock::MonoTime due) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto done = [&] { return m_interrupted || m_clock.Monotonic() >= due; };
+    if (m_clock.IsManual()) {
+        m_wake.wait(lock, done);
+    } else {
+        m_wake.wait_until(lock, due, done);
+    }
+    return !m_interrupted;
+}
+
+void CClockWaiter::Interrupt() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_interrupted = true;
+    m_wake.notify_all();
+}
+
+void CClockWaiter::Rearm() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_interrupted = false;
+}
+
+bool CClockWaiter::IsInterrupted() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_interrupted;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/TickPacer.h"
+#include "base/TickPacer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,18 +9,20 @@
 #include <mutex>
 #include <thread>
 
-// A periodic clock on its own thread that runs one job per tick: the display
-// refresh grabs the shown cameras' newest frames with it every 100 ms, and
-// the recording clock writes frames with another instance.
-class CDisplayClock {
+// A thread that runs one job per tick of a fixed period: the display refresh
+// grabs the shown cameras' newest frames with it every 100 ms, and the
+// recording clock writes frames with another instance.
+class CPeriodicThread {
 public:
-    explicit CDisplayClock(std::chrono::milliseconds period = std::chrono::milliseconds(100));
+    // Ticks in `clock`'s time (the system's when null).
+    explicit CPeriodicThread(std::chrono::milliseconds period = std::chrono::milliseconds(100),
+                             CClock* clock = nullptr);
     // Tests pass a pacer they step by hand.
-    explicit CDisplayClock(std::unique_ptr<CTickPacer> pacer);
-    ~CDisplayClock();
+    explicit CPeriodicThread(std::unique_ptr<CTickPacer> pacer);
+    ~CPeriodicThread();
 
-    CDisplayClock(const CDisplayClock&) = delete;
-    CDisplayClock& operator=(const CDisplayClock&) = delete;
+    CPeriodicThread(const CPeriodicThread&) = delete;
+    CPeriodicThread& operator=(const CPeriodicThread&) = delete;
 
     // Starts ticking with this job; the first tick comes one period later.
     // Returns false, and changes nothing, when the clock already runs or when

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 // What paces a periodic clock: it blocks until the next tick is due. The
 // real one follows the steady clock; tests step a manual one instead.
@@ -19,22 +19,21 @@ public:
 
 // The tick after `due`: the next multiple of the period, skipping ticks that
 // were missed while a job overran, so a late clock never fires in a burst.
-std::chrono::steady_clock::time_point NextTickAfter(std::chrono::steady_clock::time_point due,
-                                                    std::chrono::steady_clock::time_point now,
-                                                    std::chrono::steady_clock::duration period);
+CClock::MonoTime NextTickAfter(CClock::MonoTime due, CClock::MonoTime now,
+                               CClock::MonoTime::duration period);
 
-class CSteadyTickPacer : public CTickPacer {
+// Ticks in the time of a clock: real time, or a manual clock's virtual time.
+class CClockTickPacer : public CTickPacer {
 public:
-    explicit CSteadyTickPacer(std::chrono::steady_clock::duration period);
+    CClockTickPacer(CClock& clock, std::chrono::milliseconds period);
 
     void Rearm() override;
     bool WaitForTick() override;
     void Interrupt() override;
 
 private:
-    const std::chrono::steady_clock::duration m_period;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::chrono::steady_clock::time_point m_due;
-    bool m_interrupted = false;
+    const std::chrono::milliseconds m_period;
+    CClockWaiter m_waiter;
+    // Only the ticking thread touches it after Rearm.
+    CClock::MonoTime m_due;
 };

@@ -1,22 +1,22 @@
-#include "capture/DisplayClock.h"
+#include "base/PeriodicThread.h"
 
-CDisplayClock::CDisplayClock(std::chrono::milliseconds period)
-    : m_pacer(std::make_unique<CSteadyTickPacer>(period)) {}
+CPeriodicThread::CPeriodicThread(std::chrono::milliseconds period, CClock* clock)
+    : m_pacer(std::make_unique<CClockTickPacer>(clock ? *clock : SystemClock(), period)) {}
 
-CDisplayClock::CDisplayClock(std::unique_ptr<CTickPacer> pacer) : m_pacer(std::move(pacer)) {}
+CPeriodicThread::CPeriodicThread(std::unique_ptr<CTickPacer> pacer) : m_pacer(std::move(pacer)) {}
 
-CDisplayClock::~CDisplayClock() {
+CPeriodicThread::~CPeriodicThread() {
     Stop();
     JoinFinished();
 }
 
-void CDisplayClock::JoinFinished() {
+void CPeriodicThread::JoinFinished() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
         m_thread.join();
     }
 }
 
-bool CDisplayClock::Start(std::function<void()> job) {
+bool CPeriodicThread::Start(std::function<void()> job) {
     if (m_thread.get_id() == std::this_thread::get_id()) {
         return false; // a job cannot restart its own clock
     }
@@ -36,7 +36,7 @@ bool CDisplayClock::Start(std::function<void()> job) {
     return true;
 }
 
-void CDisplayClock::Stop() {
+void CPeriodicThread::Stop() {
     if (m_thread.get_id() == std::this_thread::get_id()) {
         // From within the job: joining would wait for ourselves, and another
         // thread stopping us at the same time may hold the control lock.
