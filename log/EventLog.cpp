@@ -8,9 +8,18 @@ void CEventLog::SetClock(const CClock* clock) {
     m_clock.store(clock ? clock : &SystemClock());
 }
 
+namespace {
+
+int DateKey(const std::tm& date) {
+    return (date.tm_year + 1900) * 10000 + (date.tm_mon + 1) * 100 + date.tm_mday;
+}
+
+} // namespace
+
 void CEventLog::SetFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_file.SetFolder(folder);
+    m_journal.SetFolder(folder);
 }
 
 std::string CEventLog::Folder() const {
@@ -43,15 +52,29 @@ void CEventLog::AppendFromThread(const std::string& text) {
     AddLogLine("Local", text);
 }
 
-void CEventLog::AppendLocked(const std::tm& now, const std::string& text) {
-    m_lines.push_back(FormatLine(now, text));
-    if (m_lines.size() >= kSaveThreshold) {
-        const int saved = SaveLocked(now, false);
-        m_lines.push_back(FormatLine(now, "The latest " + std::to_string(saved) +
-                                              " lines of log has been saved to the log file"));
-    }
+void CEventLog::PushLocked(std::string line) {
+    m_journal.Append(line);
+    m_lines.push_back(std::move(line));
     if (m_lines.size() > kMaxKeptLines) {
-        m_lines.erase(m_lines.begin(), m_lines.begin() + (m_lines.size() - kMaxKeptLines));
+        const size_t excess = m_lines.size() - kMaxKeptLines;
+        m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(excess));
+        m_droppedLines += excess;
+    }
+}
+
+void CEventLog::AppendLocked(const std::tm& now, const std::string& text) {
+    PushLocked(FormatLine(now, text));
+    if (m_lines.size() < m_nextSaveAt) {
+        return;
+    }
+    const int saved = SaveLocked(now, false);
+    if (saved > 0) {
+        PushLocked(FormatLine(now, "The latest " + std::to_string(saved) +
+                                       " lines of log has been saved to the log file"));
+    } else {
+        // Blocked or failing: retrying on every further line would only repeat
+        // the same failed write.
+        m_nextSaveAt = m_lines.size() + kSaveThreshold;
     }
 }
 
@@ -65,7 +88,7 @@ int CEventLog::SaveLog() {
 }
 
 int CEventLog::SaveLocked(const std::tm& now, bool force) {
-    if (m_savedToday && !force) {
+    if (!force && SavedOnLocked(now)) {
         return 0;
     }
     if (m_lines.empty()) {
@@ -77,7 +100,30 @@ int CEventLog::SaveLocked(const std::tm& now, bool force) {
     }
     const int count = static_cast<int>(m_lines.size());
     m_lines.clear();
+    m_journal.Clear();
+    m_nextSaveAt = kSaveThreshold;
+    if (m_droppedLines > 0) {
+        const size_t dropped = m_droppedLines;
+        m_droppedLines = 0;
+        PushLocked(FormatLine(now, "The event log dropped " + std::to_string(dropped) +
+                                       " lines that could not be saved"));
+    }
     return count;
+}
+
+void CEventLog::DiscardUnsaved() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+    m_journal.Clear();
+}
+
+int CEventLog::RecoverJournal(const std::tm& now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_journal.Recover(m_file, now);
+}
+
+int CEventLog::RecoverJournal() {
+    return RecoverJournal(m_clock.load()->LocalTime());
 }
 
 int CEventLog::DailySaveCheck(const std::tm& now) {
@@ -85,16 +131,25 @@ int CEventLog::DailySaveCheck(const std::tm& now) {
     int saved = 0;
     if (now.tm_hour == 23 && now.tm_min == 58) {
         saved = SaveLocked(now, false);
-        m_savedToday = true;
+        m_savedDate = DateKey(now);
     } else if (now.tm_hour == 0 && now.tm_min == 0) {
-        m_savedToday = false;
+        m_savedDate = 0;
     }
     return saved;
 }
 
+bool CEventLog::SavedOnLocked(const std::tm& date) const {
+    return m_savedDate != 0 && m_savedDate == DateKey(date);
+}
+
+bool CEventLog::SavedOn(const std::tm& date) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SavedOnLocked(date);
+}
+
 bool CEventLog::SavedToday() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_savedToday;
+    return m_savedDate != 0;
 }
 
 std::vector<std::string> CEventLog::Lines() const {

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "log/LogFile.h"
+#include "log/LogJournal.h"
 
 #include <atomic>
 #include <cstddef>
@@ -39,40 +40,65 @@ public:
     // "2011-03-05 09:07:02|" + text.
     static std::string FormatLine(const std::tm& when, const std::string& text);
 
-    // Appends one line; at 1000 lines or more saves the list and adds the line
-    // "The latest <n> lines of log has been saved to the log file". `source` names
-    // the origin ("Local") and is not stored.
+    // Appends one line (to the journal too); at 1000 lines or more saves the
+    // list and adds the line "The latest <n> lines of log has been saved to the
+    // log file". A save that wrote nothing (blocked or failed) adds no such line
+    // and is tried again only after another 1000 lines. `source` names the
+    // origin ("Local") and is not stored.
     void AddLogLine(const std::string& source, const std::string& text, const std::tm& now);
     void AddLogLine(const std::string& source, const std::string& text);
     // The web server threads' append: the same line and the same rule.
     void AppendFromThread(const std::string& text, const std::tm& now);
     void AppendFromThread(const std::string& text);
 
-    // Appends every line to the daily file of `now` and empties the list; returns
-    // the number of lines written. Returns 0 and keeps the list while the
-    // saved-today flag is set (unless `force`), or when the file cannot be written
-    // (the next save retries).
+    // Appends every line to the daily file of `now` and empties the list and the
+    // journal; returns the number of lines written. Returns 0 and keeps the list
+    // while the 23:58 save of `now`'s date has been made (unless `force`), or when
+    // the file cannot be written (the next save retries).
     int SaveLog(const std::tm& now, bool force = false);
     int SaveLog();
     // The exit save: not blocked by the saved-today flag, so the lines since the
     // 23:58 save are not lost when the program ends before midnight.
     int SaveLogOnExit(const std::tm& now) { return SaveLog(now, true); }
 
+    // The exit without a save the user asked for: the lines since the last save
+    // are dropped, from the journal as well.
+    void DiscardUnsaved();
+
+    // Moves the lines a journal of an earlier run that did not exit holds into
+    // the daily files of their dates; call once at start-up, before the first
+    // line. Returns the number of lines recovered (-1: they could not be written
+    // and stay in the journal).
+    int RecoverJournal(const std::tm& now);
+    int RecoverJournal();
+
     // The minute tick: at 23:58 save and set the saved-today flag, at 00:00 clear
-    // it. Returns the number of lines saved.
+    // it. The flag belongs to the date of that save, so a day whose 00:00 tick
+    // never came (suspend, clock step) still saves. Returns the lines saved.
     int DailySaveCheck(const std::tm& now);
+    // The flag is set (from a 23:58 save until a 00:00 tick).
     bool SavedToday() const;
+    // The flag is set for this date: ordinary saves of that date write nothing.
+    bool SavedOn(const std::tm& date) const;
 
     std::vector<std::string> Lines() const;
     size_t LineCount() const;
 
 private:
     void AppendLocked(const std::tm& now, const std::string& text);
+    void PushLocked(std::string line);
     int SaveLocked(const std::tm& now, bool force);
+    bool SavedOnLocked(const std::tm& date) const;
 
     mutable std::mutex m_mutex;
     std::deque<std::string> m_lines; // a deque: the cap drops from the front
     CLogFile m_file;
-    bool m_savedToday = false;
+    CLogJournal m_journal;
+    // The date of the 23:58 save (year * 10000 + month * 100 + day), 0 for none.
+    int m_savedDate = 0;
+    // The list size at which a line triggers the next save.
+    size_t m_nextSaveAt = kSaveThreshold;
+    // Lines dropped by the cap since the last successful save.
+    size_t m_droppedLines = 0;
     std::atomic<const CClock*> m_clock;
 };

@@ -147,23 +147,23 @@ TEST_F(EventLogTest, MinuteTicksSaveOnlyAt2358AndTheFlagHoldsUntilMidnight) {
     EXPECT_EQ(FileLines(today).size(), 1u);
 
     // Until midnight no ordinary save writes: not the minute tick, not SaveLog,
-    // not the 1000-line rule, which then adds a "0 lines" note per line.
+    // not the 1000-line rule, which adds no "0 lines" note either.
     m_log.AddLogLine("Local", "late", Local(2011, 3, 5, 23, 59));
     EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 59)), 0);
     EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 5, 23, 59)), 0);
     for (int i = 0; i < 999; ++i) {
         m_log.AddLogLine("Local", "busy", Local(2011, 3, 5, 23, 59, 30));
     }
-    EXPECT_EQ(m_log.LineCount(), 1001u);
-    EXPECT_EQ(m_log.Lines().back(), "2011-03-05 23:59:30|The latest 0" + kSavedNote);
+    EXPECT_EQ(m_log.LineCount(), 1000u);
+    EXPECT_EQ(m_log.Lines().back(), "2011-03-05 23:59:30|busy");
     m_log.AddLogLine("Local", "busier", Local(2011, 3, 5, 23, 59, 31));
-    EXPECT_EQ(m_log.LineCount(), 1003u);
+    EXPECT_EQ(m_log.LineCount(), 1001u);
     EXPECT_EQ(FileLines(today).size(), 1u);
 
     EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 6, 0, 0)), 0);
     EXPECT_FALSE(m_log.SavedToday());
-    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 6, 0, 0)), 1003);
-    EXPECT_EQ(FileLines(m_folder / "20110306log.txt").size(), 1003u);
+    EXPECT_EQ(m_log.SaveLog(Local(2011, 3, 6, 0, 0)), 1001);
+    EXPECT_EQ(FileLines(m_folder / "20110306log.txt").size(), 1001u);
 }
 
 TEST_F(EventLogTest, ExitSaveInTheLastMinutesOfTheDayIsNotLost) {
@@ -191,14 +191,14 @@ TEST_F(EventLogTest, AMissingFolderIsCreatedAndAnUnwritableOneKeepsTheLines) {
         m_log.AddLogLine("Local", "kept " + std::to_string(i), t);
     }
     auto lines = m_log.Lines();
-    ASSERT_EQ(lines.size(), 1001u);
+    ASSERT_EQ(lines.size(), 1000u);
     EXPECT_EQ(lines.front(), "2011-03-05 09:00:00|kept 0");
-    EXPECT_EQ(lines.back(), "2011-03-05 09:00:00|The latest 0" + kSavedNote);
+    EXPECT_EQ(lines.back(), "2011-03-05 09:00:00|kept 999");
 
     // Once the folder is usable the next save writes everything kept.
     fs::remove(blocked);
-    EXPECT_EQ(m_log.SaveLog(t), 1001);
-    EXPECT_EQ(FileLines(blocked / "20110305log.txt").size(), 1001u);
+    EXPECT_EQ(m_log.SaveLog(t), 1000);
+    EXPECT_EQ(FileLines(blocked / "20110305log.txt").size(), 1000u);
 }
 
 TEST_F(EventLogTest, AWriteThatFailsHalfwayLeavesTheFileAsItWas) {
@@ -234,14 +234,92 @@ TEST_F(EventLogTest, LinesKeptWhileSavesFailAreCapped) {
     std::ofstream(m_root / "blocked") << "not a folder";
     m_log.SetFolder((m_root / "blocked").string());
     const std::tm t = Local(2011, 3, 5, 9, 0);
-    const size_t added = CEventLog::kMaxKeptLines;
+    const size_t added = CEventLog::kMaxKeptLines + 5;
     for (size_t i = 0; i < added; ++i) {
         m_log.AddLogLine("Local", "line " + std::to_string(i), t);
     }
-    // Past 1000 lines every line brings a "0 lines" note, so the cap is reached.
     const auto lines = m_log.Lines();
     EXPECT_EQ(lines.size(), CEventLog::kMaxKeptLines);
-    EXPECT_EQ(lines[lines.size() - 2], "2011-03-05 09:00:00|line " + std::to_string(added - 1));
+    EXPECT_EQ(lines.front(), "2011-03-05 09:00:00|line 5");
+    EXPECT_EQ(lines.back(), "2011-03-05 09:00:00|line " + std::to_string(added - 1));
+
+    // The first save that works says once how many lines were lost.
+    fs::remove(m_root / "blocked");
+    EXPECT_EQ(m_log.SaveLog(t), static_cast<int>(CEventLog::kMaxKeptLines));
+    EXPECT_EQ(m_log.Lines(), (std::vector<std::string>{
+                                 "2011-03-05 09:00:00|The event log dropped 5 lines that could "
+                                 "not be saved"}));
+    m_log.AddLogLine("Local", "next", t);
+    EXPECT_EQ(m_log.SaveLog(t), 2);
+    EXPECT_EQ(m_log.LineCount(), 0u);
+}
+
+TEST_F(EventLogTest, TheDailyFlagBelongsToTheDateOfItsSave) {
+    // 23:59 saves nothing when the 23:58 save did not happen.
+    m_log.AddLogLine("Local", "evening", Local(2011, 3, 5, 23, 50));
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 59)), 0);
+    EXPECT_FALSE(m_log.SavedToday());
+    EXPECT_EQ(m_log.LineCount(), 1u);
+
+    // The 23:58 save happens, but the machine sleeps through midnight: the
+    // next day still saves at its 1000th line.
+    EXPECT_EQ(m_log.DailySaveCheck(Local(2011, 3, 5, 23, 58)), 1);
+    const std::tm morning = Local(2011, 3, 6, 8, 0);
+    EXPECT_FALSE(m_log.SavedOn(morning));
+    for (int i = 0; i < 1000; ++i) {
+        m_log.AddLogLine("Local", "morning " + std::to_string(i), morning);
+    }
+    EXPECT_EQ(m_log.Lines(),
+              (std::vector<std::string>{"2011-03-06 08:00:00|The latest 1000" + kSavedNote}));
+    EXPECT_EQ(FileLines(m_folder / "20110306log.txt").size(), 1000u);
+}
+
+TEST_F(EventLogTest, TheExitSaveAfterEarlierSavesKeepsTheirLines) {
+    m_log.AddLogLine("Local", "first", Local(2011, 3, 5, 10, 0));
+    ASSERT_EQ(m_log.SaveLog(Local(2011, 3, 5, 10, 0)), 1);
+    m_log.AddLogLine("Local", "second", Local(2011, 3, 5, 11, 0));
+    ASSERT_EQ(m_log.SaveLog(Local(2011, 3, 5, 11, 0)), 1);
+    m_log.AddLogLine("Local", "*** Vigilo Exits ***", Local(2011, 3, 5, 12, 0));
+    EXPECT_EQ(m_log.SaveLogOnExit(Local(2011, 3, 5, 12, 0)), 1);
+    EXPECT_EQ(FileLines(m_folder / "20110305log.txt"),
+              (std::vector<std::string>{"2011-03-05 10:00:00 first", "2011-03-05 11:00:00 second",
+                                        "2011-03-05 12:00:00 *** Vigilo Exits ***"}));
+}
+
+TEST_F(EventLogTest, LinesOfARunThatDiedAreRecoveredFromTheJournal) {
+    fs::create_directories(m_folder);
+    m_log.AddLogLine("Local", "saved", Local(2011, 3, 5, 9, 0));
+    ASSERT_EQ(m_log.SaveLog(Local(2011, 3, 5, 9, 0)), 1);
+
+    // A run that is killed: its unsaved lines, over midnight, exist only in the journal.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        m_log.AddLogLine("Local", "late|with a bar", Local(2011, 3, 5, 23, 59));
+        m_log.AddLogLine("Local", "early", Local(2011, 3, 6, 0, 1));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    CEventLog next;
+    next.SetFolder(m_folder.string());
+    EXPECT_EQ(next.RecoverJournal(Local(2011, 3, 7, 8, 0)), 2);
+    EXPECT_EQ(FileLines(m_folder / "20110305log.txt"),
+              (std::vector<std::string>{"2011-03-05 09:00:00 saved",
+                                        "2011-03-05 23:59:00 late with a bar"}));
+    EXPECT_EQ(FileLines(m_folder / "20110306log.txt"),
+              (std::vector<std::string>{"2011-03-06 00:01:00 early"}));
+    // Recovered once only.
+    EXPECT_EQ(next.RecoverJournal(Local(2011, 3, 7, 8, 0)), 0);
+
+    // An exit that must not save drops the lines from the journal too.
+    next.AddLogLine("Local", "not kept", Local(2011, 3, 7, 8, 1));
+    next.DiscardUnsaved();
+    CEventLog third;
+    third.SetFolder(m_folder.string());
+    EXPECT_EQ(third.RecoverJournal(Local(2011, 3, 7, 9, 0)), 0);
+    EXPECT_FALSE(fs::exists(m_folder / "20110307log.txt"));
 }
 
 TEST_F(EventLogTest, ConcurrentAppendsLoseNoLine) {
