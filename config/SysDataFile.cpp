@@ -3,16 +3,18 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/Archive.h"
 #include "base/PathJoin.h"
+#include "config/Archive.h"
 
 namespace {
 
@@ -83,17 +85,22 @@ void CSysDataFile::SetOutcome(EOutcome outcome, std::string error) {
 
 int CSysDataFile::Load() {
     SetOutcome(done);
+    m_readOnly = false;
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetOutcome(notOpened, ErrnoText(m_path, errno));
+        const int error = errno;
+        // Only a missing file means a first start; any other failure is a file
+        // that exists and must not be replaced by defaults.
+        SetOutcome(error == ENOENT ? notOpened : unreadable, ErrnoText(m_path, error));
         return 1;
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        SetOutcome(notOpened, ErrnoText(m_path, EISDIR));
+        SetOutcome(unreadable, ErrnoText(m_path, EISDIR));
         return 1;
     }
+    m_readOnly = ::access(ResolveTarget(m_path).c_str(), W_OK) != 0;
     try {
         CArchive archive(fd, CArchive::load);
         std::string first = archive.ReadString();
@@ -115,6 +122,10 @@ int CSysDataFile::Load() {
 int CSysDataFile::Store() {
     SetOutcome(done);
     const std::string target = ResolveTarget(m_path);
+    if (m_readOnly) {
+        SetOutcome(notOpened, target + ": the file is read-only for this user");
+        return 1;
+    }
     std::string tempPath;
     int fd = CreateTempFile(target, tempPath);
     if (fd < 0) {
@@ -158,4 +169,97 @@ int CSysDataFile::Store() {
     }
     SyncFolder(FolderOf(target));
     return 1;
+}
+
+std::string CSysDataFile::PreserveDamaged(const std::tm& now) {
+    const std::string source = ResolveTarget(m_path);
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetOutcome(m_lastOutcome, ErrnoText(source, errno));
+        return {};
+    }
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, ".corrupt-%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
+                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::string copyPath = m_path + stamp;
+    int out = -1;
+    for (int n = 2; out < 0 && n < 100; ++n) {
+        out = ::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno == EEXIST) {
+            copyPath = m_path + stamp + "-" + std::to_string(n);
+        } else if (out < 0) {
+            break;
+        }
+    }
+    if (out < 0) {
+        SetOutcome(m_lastOutcome, ErrnoText(copyPath, errno));
+        ::close(in);
+        return {};
+    }
+    bool ok = true;
+    std::size_t total = 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            break;
+        }
+    }
+    const int error = errno;
+    ::close(in);
+    if (::fsync(out) != 0 || ::close(out) != 0) {
+        ok = false;
+    }
+    if (!ok || total == 0) {
+        // An empty file holds nothing worth keeping.
+        ::unlink(copyPath.c_str());
+        if (!ok) {
+            SetOutcome(m_lastOutcome, ErrnoText(copyPath, error));
+        }
+        return {};
+    }
+    return copyPath;
+}
+
+int CSysDataFile::RemoveStaleTempFiles() {
+    const std::string target = ResolveTarget(m_path);
+    const std::string folder = FolderOf(target);
+    const std::string prefix = target.substr(target.rfind('/') + 1) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        // "<pid>-<counter>-<random>": a store still running keeps its file.
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) == 0) {
+            continue;
+        }
+        if (::unlink(JoinPath(folder, name).c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -284,6 +285,98 @@ TEST_F(SysDataFileTest, AStoreKeepsPermissionsAndSymbolicLinks) {
     CSysDataFile back(m_dir.string(), false);
     ASSERT_EQ(back.Load(), 1);
     EXPECT_EQ(back.m_sysData.m_viewMode, 12);
+}
+
+TEST_F(SysDataFileTest, ADamagedFileIsCopiedBeforeAnythingReplacesIt) {
+    const std::string whole = StoreSample(2);
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    WriteFile(Path(), damaged);
+    CSysDataFile file(m_dir.string(), false);
+    EXPECT_EQ(file.Load(), 0);
+
+    std::tm now{};
+    now.tm_year = 111;
+    now.tm_mon = 2;
+    now.tm_mday = 5;
+    now.tm_hour = 14;
+    now.tm_min = 7;
+    now.tm_sec = 9;
+    const std::string copy = file.PreserveDamaged(now);
+    EXPECT_EQ(copy, Path() + ".corrupt-20110305-140709");
+    EXPECT_EQ(ReadFile(copy), damaged);
+    // A second copy in the same second does not overwrite the first.
+    EXPECT_EQ(file.PreserveDamaged(now), Path() + ".corrupt-20110305-140709-2");
+
+    // An empty file holds nothing to keep.
+    WriteFile(Path(), "");
+    EXPECT_EQ(file.PreserveDamaged(now), "");
+    EXPECT_EQ(FolderEntries(m_dir).size(), 3u);
+}
+
+// Runs `check` in a child process as a user who is not the files' owner
+// (nobody, when the tests run as root), and returns its exit code.
+int AsAnotherUser(const std::function<int()>& check) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            _exit(99);
+        }
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SysDataFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced) {
+    // A folder where the file should be cannot be read: not a first start.
+    fs::create_directory(Path());
+    CSysDataFile folder(m_dir.string(), false);
+    EXPECT_EQ(folder.Load(), 1);
+    EXPECT_EQ(folder.LastOutcome(), CSysDataFile::unreadable);
+    fs::remove(Path());
+
+    // A file this user may read but not write stays as it is.
+    const std::string before = StoreSample(1);
+    ::chmod(m_dir.c_str(), 0755);
+    ::chmod(Path().c_str(), getuid() == 0 ? 0644 : 0444);
+    EXPECT_EQ(AsAnotherUser([this] {
+                  CSysDataFile file(m_dir.string(), false);
+                  if (file.Load() != 1 || file.LastOutcome() != CSysDataFile::done ||
+                      !file.IsReadOnly()) {
+                      return 1;
+                  }
+                  file.m_sysData.m_viewMode = 2;
+                  if (file.Store() != 1 || file.LastOutcome() != CSysDataFile::notOpened ||
+                      file.LastError().find("read-only") == std::string::npos) {
+                      return 2;
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(Path()), before);
+    EXPECT_EQ(FolderEntries(m_dir), std::vector<std::string>{"SysData.dat"});
+
+    // Mode 000: the owner who is not root cannot read it either.
+    ::chmod(Path().c_str(), 0);
+    EXPECT_EQ(AsAnotherUser([this] {
+                  CSysDataFile file(m_dir.string(), false);
+                  file.Load();
+                  return file.LastOutcome() == CSysDataFile::unreadable ? 0 : 1;
+              }),
+              0);
+}
+
+TEST_F(SysDataFileTest, TemporaryFilesOfKilledStoresAreRemoved) {
+    StoreSample(0);
+    const std::string dead = "SysData.dat.tmp-999999-0-0000abcd";
+    const std::string live = "SysData.dat.tmp-" + std::to_string(getppid()) + "-0-0000abcd";
+    WriteFile(m_dir / dead, "half");
+    WriteFile(m_dir / live, "busy");
+    WriteFile(m_dir / "other.tmp-1", "not ours");
+    CSysDataFile file(m_dir.string(), false);
+    EXPECT_EQ(file.RemoveStaleTempFiles(), 1);
+    EXPECT_EQ(FolderEntries(m_dir), (std::vector<std::string>{"SysData.dat", live, "other.tmp-1"}));
 }
 
 TEST(SysData, CameraTableAccess) {
