@@ -1,10 +1,10 @@
 // The vigilo program: the controller with its loop, headless until the window
 // arrives.
-#include "app/InstanceLock.h"
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/MotionReport.h"
 #include "app/ProgramFolder.h"
+#include "base/InstanceLock.h"
 
 #include <csignal>
 #include <cstdio>
@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
                      options.programFolder.c_str(), error.message().c_str());
         return 1;
     }
+    // vigilo-config refuses to write the SysData.dat of a running copy, which
+    // would overwrite it at exit.
+    lock.RecordProgramFolder(
+        std::filesystem::weakly_canonical(options.programFolder, error).string());
 
     // SIGINT and SIGTERM are taken by one thread that asks the controller for an
     // orderly exit; every other thread (started later) inherits the blocked mask.

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/InstanceLock.h"
+#include "base/PathJoin.h"
 #include "config/SysDataFile.h"
 #include "tools/ConfigJson.h"
 
@@ -12,12 +14,15 @@ namespace {
 
 const char* const kUsage =
     "usage: vigilo-config dump FILE\n"
-    "       vigilo-config write JSON FILE   (JSON \"-\" reads standard input)\n"
-    "       vigilo-config default FILE\n"
+    "       vigilo-config [--force] write JSON FILE   (JSON \"-\" reads standard input)\n"
+    "       vigilo-config [--force] default FILE\n"
     "Keys are the member names without \"m_\". A string whose bytes are\n"
     "not UTF-8 is written as {\"hex\": \"<two hex digits per byte>\"}.\n"
+    "write and default refuse the SysData.dat of a running Vigilo, which\n"
+    "would overwrite it when it exits; --force writes anyway.\n"
     "Exit codes: 0 done, 1 FILE unreadable, unwritable or not a\n"
-    "configuration, 2 bad usage or refused JSON (nothing written).\n";
+    "configuration, 2 bad usage or refused JSON (nothing written),\n"
+    "3 FILE belongs to a running Vigilo (nothing written).\n";
 
 // The program folder a configuration file belongs to: its own folder.
 std::string ProgramFolderOf(const std::string& path) {
@@ -101,22 +106,49 @@ int Write(const std::string& jsonPath, const std::string& path, std::istream& in
     return Store(file, err);
 }
 
+// The running Vigilo stores its settings at exit, over whatever was written.
+bool RefuseWhileRunning(const std::string& path, std::ostream& err) {
+    const std::string folder = CInstanceLock::RunningProgramFolder(CInstanceLock::DefaultPath());
+    if (folder.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical(path, error);
+    const auto running =
+        std::filesystem::weakly_canonical(JoinPath(folder, CSysDataFile::fileName), error);
+    if (target != running) {
+        return false;
+    }
+    err << "vigilo-config: Vigilo is running with the program folder " << folder
+        << " and would overwrite " << path
+        << " when it exits; exit Vigilo first, or use --force to write anyway\n";
+    return true;
+}
+
 } // namespace
 
-int CConfigTool::Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, std::ostream& out,
                      std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (allArgs.size() == 1 && (allArgs[0] == "--help" || allArgs[0] == "-h")) {
         out << kUsage;
         return exitOk;
     }
+    const bool force = !allArgs.empty() && allArgs[0] == "--force";
+    const std::vector<std::string> args(allArgs.begin() + (force ? 1 : 0), allArgs.end());
     try {
         if (args.size() == 2 && args[0] == "dump") {
             return Dump(args[1], out, err);
         }
         if (args.size() == 3 && args[0] == "write") {
+            if (!force && RefuseWhileRunning(args[2], err)) {
+                return exitRunning;
+            }
             return Write(args[1], args[2], in, err);
         }
         if (args.size() == 2 && args[0] == "default") {
+            if (!force && RefuseWhileRunning(args[1], err)) {
+                return exitRunning;
+            }
             CSysDataFile file = FileFor(args[1]);
             return Store(file, err);
         }

@@ -10,13 +10,16 @@
 //                      members the JSON leaves out keep their defaults
 //   default FILE       write a default FILE
 // Defaults that are folders lie in FILE's folder. FILE is replaced as a
-// whole or not at all.
+// whole or not at all. write and default refuse the SysData.dat of a running
+// Vigilo (it stores its settings at exit) unless --force comes first.
 class CConfigTool {
 public:
     enum EExit {
         exitOk = 0,
         exitFailed = 1,  // FILE could not be read or written, or is not a configuration
         exitRefused = 2, // bad usage, or JSON that does not fit; nothing written
+        exitRunning =
+            3, // FILE belongs to a running Vigilo, which would overwrite it; nothing written
     };
 
     // args excludes the program name.

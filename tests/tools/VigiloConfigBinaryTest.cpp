@@ -2,6 +2,10 @@
 
 #include "ToolFixture.h"
 
+#include "base/InstanceLock.h"
+
+#include <memory>
+
 #include <sys/wait.h>
 
 namespace {
@@ -48,3 +52,50 @@ TEST_F(VigiloConfigBinary, RefusedJsonExits2AndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A running Vigilo, as far as the tool can tell: the lock held in the runtime
+// folder, with the program folder recorded in it.
+class VigiloConfigWhileRunning : public VigiloConfigBinary {
+protected:
+    void SetUp() override {
+        VigiloConfigBinary::SetUp();
+        std::filesystem::create_directory(PathOf("run"));
+        std::filesystem::create_directory(PathOf("home"));
+        ::setenv("XDG_RUNTIME_DIR", PathOf("run").c_str(), 1);
+        m_lock = std::make_unique<CInstanceLock>(CInstanceLock::DefaultPath());
+        ASSERT_EQ(m_lock->Acquire(), CInstanceLock::EResult::Acquired);
+        ASSERT_TRUE(m_lock->RecordProgramFolder(PathOf("home")));
+    }
+    void TearDown() override {
+        m_lock.reset();
+        ::unsetenv("XDG_RUNTIME_DIR");
+        VigiloConfigBinary::TearDown();
+    }
+    std::unique_ptr<CInstanceLock> m_lock;
+};
+
+} // namespace
+
+TEST_F(VigiloConfigWhileRunning, RefusesToWriteTheFileOfARunningVigilo) {
+    const std::string file = PathOf("home/SysData.dat");
+    // Through a path with a detour: still the same file.
+    Result refused = Shell("default " + PathOf("home/../home/SysData.dat"));
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_NE(refused.err.find("Vigilo is running with the program folder " + PathOf("home")),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(Shell("write - " + file, "{}").code, 3);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Other files, reading, and --force are not refused.
+    EXPECT_EQ(Shell("default " + PathOf("SysData.dat")).code, 0);
+    EXPECT_EQ(Shell("--force default " + file).code, 0);
+    EXPECT_EQ(Shell("dump " + file).code, 0);
+
+    // Once Vigilo has exited the file is free again.
+    m_lock.reset();
+    EXPECT_EQ(Shell("write - " + file, "{}").code, 0);
+}

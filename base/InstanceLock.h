@@ -31,6 +31,13 @@ public:
     static std::string LockPath(const std::string& runtimeDir, uid_t uid);
     // LockPath() for $XDG_RUNTIME_DIR and this user.
     static std::string DefaultPath();
+    // Records the program folder this copy runs on, so that tools can tell
+    // that their file belongs to a running Vigilo. Only while Held().
+    bool RecordProgramFolder(const std::string& folder);
+    // The program folder recorded by the copy of Vigilo that holds the lock
+    // file at `path`; "" when no copy holds it.
+    static std::string RunningProgramFolder(const std::string& path);
+
     // The text shown when another copy runs.
     static std::string AnotherInstanceText(const std::string& appName);
 

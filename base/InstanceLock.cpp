@@ -1,4 +1,4 @@
-#include "app/InstanceLock.h"
+#include "base/InstanceLock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,6 +48,37 @@ void CInstanceLock::Release() {
         close(m_fd);
         m_fd = -1;
     }
+}
+
+bool CInstanceLock::RecordProgramFolder(const std::string& folder) {
+    if (m_fd < 0 || ftruncate(m_fd, 0) != 0) {
+        return false;
+    }
+    const std::string text = folder + "\n";
+    return pwrite(m_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+std::string CInstanceLock::RunningProgramFolder(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return {};
+    }
+    // A shared lock is refused only while a running copy holds its own.
+    int rc;
+    do {
+        rc = flock(fd, LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    std::string folder;
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        char buffer[4096];
+        ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+        folder.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (const auto end = folder.find('\n'); end != std::string::npos) {
+            folder.resize(end);
+        }
+    }
+    close(fd);
+    return folder;
 }
 
 std::string CInstanceLock::LockPath(const std::string& runtimeDir, uid_t uid) {
