@@ -55,7 +55,9 @@ bool CDeviceFrames::Resize(int width, int height) {
 
 void CDeviceFrames::RecreateReference() {
     m_refFrame = m_curFrame;
-    m_refBytes = m_frameBytes;
+    m_hasReference = true;
+    m_refWidth = m_frameWidth;
+    m_refHeight = m_frameHeight;
     m_refLumaValid = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Frame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,12 +31,17 @@ public:
     int FrameWidth() const { return m_frameWidth; }
     int FrameHeight() const { return m_frameHeight; }
     std::size_t FrameBytes() const { return m_frameBytes; }
-    std::size_t RefBytes() const { return m_refBytes; }
+    std::size_t RefBytes() const {
+        return m_hasReference ? ::FrameBytes(m_refWidth, m_refHeight) : 0;
+    }
     std::size_t Pixels() const { return m_frameBytes / 3; }
 
-    // True while the reference does not have the current frame's size; then
-    // there is no motion ratio to compute.
-    bool ReferenceSizeChanged() const { return m_refBytes != m_frameBytes; }
+    // True while there is no reference or it does not have the current frame's
+    // width and height (a turned camera keeps its byte count); then there is
+    // no motion ratio to compute.
+    bool ReferenceSizeChanged() const {
+        return !m_hasReference || m_refWidth != m_frameWidth || m_refHeight != m_frameHeight;
+    }
 
     // A reference of the current size, holding the current frame (comparing
     // the next frame against a blank buffer would report motion).
@@ -79,5 +86,7 @@ private:
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     std::size_t m_frameBytes = 0;
-    std::size_t m_refBytes = 0;
+    bool m_hasReference = false;
+    int m_refWidth = 0;
+    int m_refHeight = 0;
 };

@@ -56,4 +56,19 @@ TEST(DeviceFrames, CopyCurrentToReferenceFollowsASizeChange) {
     EXPECT_EQ(frames.RefFrame()[299], 7);
 }
 
+// A camera turned on its side keeps its byte count; the reference must still
+// be taken again, or every row would be compared with the wrong pixels.
+TEST(DeviceFrames, AReferenceOfTheSameBytesButOtherSidesIsRecreated) {
+    CDeviceFrames frames;
+    ASSERT_TRUE(frames.Resize(64, 48));
+    std::fill_n(frames.CurFrame(), frames.FrameBytes(), uint8_t{9});
+    frames.RecreateReference();
+    ASSERT_FALSE(frames.ReferenceSizeChanged());
+    ASSERT_TRUE(frames.Resize(48, 64));
+    EXPECT_TRUE(frames.ReferenceSizeChanged());
+    EXPECT_EQ(MotionRatio(frames), 0.0) << "no comparison against a reference of other sides";
+    frames.CopyCurrentToReference();
+    EXPECT_FALSE(frames.ReferenceSizeChanged());
+}
+
 } // namespace
