@@ -24,25 +24,35 @@ std::string AutostartEntryPath(const std::string& configHome) {
     return dir + "/autostart/vigilo.desktop";
 }
 
-std::string DesktopExecValue(const std::string& programPath) {
-    // First the argument quoting of the Exec key...
+namespace {
+
+// One argument of the Exec key, quoted when it holds a character the format reserves.
+std::string ExecArgument(const std::string& text) {
     static const std::string kReserved = " \t\n\"'\\><~|&;$*?#()`";
-    std::string arg;
-    if (programPath.find_first_of(kReserved) == std::string::npos) {
-        arg = programPath;
-    } else {
-        arg = "\"";
-        for (char c : programPath) {
-            if (c == '"' || c == '`' || c == '$' || c == '\\') {
-                arg += '\\';
-            }
-            arg += c;
+    if (!text.empty() && text.find_first_of(kReserved) == std::string::npos) {
+        return text;
+    }
+    std::string arg = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            arg += '\\';
         }
-        arg += "\"";
+        arg += c;
+    }
+    return arg + "\"";
+}
+
+} // namespace
+
+std::string DesktopExecValue(const std::string& programPath, const std::string& programFolder) {
+    // First the argument quoting of the Exec key...
+    std::string args = ExecArgument(programPath);
+    if (!programFolder.empty()) {
+        args += " --program-dir " + ExecArgument(programFolder);
     }
     // ...then the escapes of a string value, and "%" which would start a field code.
     std::string value;
-    for (char c : arg) {
+    for (char c : args) {
         switch (c) {
         case '\\':
             value += "\\\\";
@@ -67,17 +77,18 @@ std::string DesktopExecValue(const std::string& programPath) {
     return value;
 }
 
-std::string AutostartEntryText(const std::string& programPath) {
+std::string AutostartEntryText(const std::string& programPath, const std::string& programFolder) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Vigilo\n"
            "Exec=" +
-           DesktopExecValue(programPath) +
+           DesktopExecValue(programPath, programFolder) +
            "\n"
            "Terminal=false\n";
 }
 
-bool WriteAutostartEntry(const std::string& programPath, const std::string& configHome) {
+bool WriteAutostartEntry(const std::string& programPath, const std::string& configHome,
+                         const std::string& programFolder) {
     if (programPath.empty() || programPath.front() != '/') {
         return false; // only a full path starts the same program from any folder
     }
@@ -91,7 +102,7 @@ bool WriteAutostartEntry(const std::string& programPath, const std::string& conf
     const fs::path temp = entry.string() + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << AutostartEntryText(programPath);
+        out << AutostartEntryText(programPath, programFolder);
         out.flush();
         if (!out) {
             out.close();
@@ -114,10 +125,12 @@ bool RemoveAutostartEntry(const std::string& configHome) {
 }
 
 EAutostartResult ApplyStartWithSystem(int oldValue, int newValue, const std::string& programPath,
-                                      const std::string& configHome) {
+                                      const std::string& configHome,
+                                      const std::string& programFolder) {
     if (oldValue == 0 && newValue != 0) {
-        return WriteAutostartEntry(programPath, configHome) ? EAutostartResult::Written
-                                                            : EAutostartResult::Failed;
+        return WriteAutostartEntry(programPath, configHome, programFolder)
+                   ? EAutostartResult::Written
+                   : EAutostartResult::Failed;
     }
     if (oldValue != 0 && newValue == 0) {
         return RemoveAutostartEntry(configHome) ? EAutostartResult::Removed

@@ -89,10 +89,14 @@ std::string ExecutablePath() {
     return std::string(buffer.data(), static_cast<size_t>(n));
 }
 
-std::string ProgramFolder(const std::string& programDirArg) {
+namespace {
+
+SProgramFolderInputs ThisProcessInputs(const std::string& programDirArg, bool withVigiloHome) {
     SProgramFolderInputs inputs;
     inputs.programDirArg = Absolute(programDirArg);
-    inputs.vigiloHome = Absolute(Env("VIGILO_HOME"));
+    if (withVigiloHome) {
+        inputs.vigiloHome = Absolute(Env("VIGILO_HOME"));
+    }
     const std::string exe = ExecutablePath();
     if (!exe.empty()) {
         inputs.exeFolder = fs::path(exe).parent_path().string();
@@ -100,5 +104,22 @@ std::string ProgramFolder(const std::string& programDirArg) {
     }
     inputs.xdgDataHome = Env("XDG_DATA_HOME");
     inputs.home = HomeFolder();
-    return ResolveProgramFolder(inputs);
+    return inputs;
+}
+
+} // namespace
+
+std::string ProgramFolder(const std::string& programDirArg) {
+    return ResolveProgramFolder(ThisProcessInputs(programDirArg, true));
+}
+
+std::string ProgramDirForSessionStart(const std::string& programFolder) {
+    return ProgramDirForSessionStart(programFolder, ThisProcessInputs("", false));
+}
+
+std::string ProgramDirForSessionStart(const std::string& programFolder,
+                                      SProgramFolderInputs inputs) {
+    inputs.programDirArg.clear();
+    inputs.vigiloHome.clear();
+    return ResolveProgramFolder(inputs) == programFolder ? std::string() : programFolder;
 }

@@ -29,3 +29,10 @@ std::string ExecutablePath();
 // ResolveProgramFolder() for this process: reads the environment and the
 // executable's location. Relative paths are made absolute.
 std::string ProgramFolder(const std::string& programDirArg);
+
+// What a start with the desktop session must pass as --program-dir to run on
+// programFolder: "" when that start finds the folder by itself (it has no
+// --program-dir and no $VIGILO_HOME of a terminal), else the folder.
+std::string ProgramDirForSessionStart(const std::string& programFolder);
+std::string ProgramDirForSessionStart(const std::string& programFolder,
+                                      SProgramFolderInputs inputs);

@@ -1,4 +1,5 @@
 #include "app/Autostart.h"
+#include "app/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,26 @@ TEST(AutostartExecTest, QuotesOnlyWhatTheFormatReserves) {
     for (const auto& c : cases) {
         EXPECT_EQ(DesktopExecValue(c.path), c.exec) << c.path;
     }
+}
+
+TEST(AutostartExecTest, CarriesTheProgramFolderWhenTheSessionWouldNotFindIt) {
+    EXPECT_EQ(DesktopExecValue("/usr/bin/vigilo", "/srv/cams"),
+              "/usr/bin/vigilo --program-dir /srv/cams");
+    EXPECT_EQ(DesktopExecValue("/usr/bin/vigilo", "/srv/my cams"),
+              "/usr/bin/vigilo --program-dir \"/srv/my cams\"");
+    EXPECT_NE(AutostartEntryText("/usr/bin/vigilo", "/srv/cams")
+                  .find("\nExec=/usr/bin/vigilo --program-dir /srv/cams\n"),
+              std::string::npos);
+
+    SProgramFolderInputs inputs;
+    inputs.exeFolder = "/usr/bin";
+    inputs.home = "/home/ann";
+    EXPECT_EQ(ProgramDirForSessionStart("/home/ann/.local/share/vigilo", inputs), "");
+    EXPECT_EQ(ProgramDirForSessionStart("/srv/cams", inputs), "/srv/cams");
+    // A folder given by --program-dir or $VIGILO_HOME is not known at login.
+    inputs.programDirArg = "/srv/cams";
+    inputs.vigiloHome = "/srv/cams";
+    EXPECT_EQ(ProgramDirForSessionStart("/srv/cams", inputs), "/srv/cams");
 }
 
 TEST(AutostartExecTest, EntryPathFollowsTheConfigHome) {
