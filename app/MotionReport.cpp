@@ -1,6 +1,7 @@
 #include "app/MotionReport.h"
 
 #include "app/MainDlg.h"
+#include "base/Utf8.h"
 #include "detect/MotionDetector.h"
 
 CMotionReport::CMotionReport(CMainDlg& dlg, std::FILE* out) : m_dlg(dlg), m_out(out) {}
@@ -32,8 +33,8 @@ void CMotionReport::Report() {
         double ratio = MotionRatio(frames);
         const CCameraData& data = m_dlg.SysData().GetCamera(camera);
         bool motion = IsMotion(ratio, data.m_sensitivity + 1);
-        std::fprintf(m_out, "%s: motion ratio %7.3f%%%s\n", data.m_name.c_str(), ratio,
-                     motion ? "  motion" : "");
+        std::fprintf(m_out, "%s: motion ratio %7.3f%%%s\n", EscapeForTerminal(data.m_name).c_str(),
+                     ratio, motion ? "  motion" : "");
         frames.CopyCurrentToReference();
     }
     std::fflush(m_out);

@@ -136,3 +136,33 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes) {
     }
     return n;
 }
+
+std::string EscapeForTerminal(std::string_view text, bool keepNewlines) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](uint8_t byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        const int length = DecodeOne(text, i, cp);
+        if (length == 0) {
+            escape(static_cast<uint8_t>(text[i]));
+            ++i;
+            continue;
+        }
+        const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+        if (control && !(keepNewlines && cp == '\n')) {
+            for (int k = 0; k < length; ++k) {
+                escape(static_cast<uint8_t>(text[i + k]));
+            }
+        } else {
+            out.append(text.substr(i, static_cast<std::size_t>(length)));
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}

@@ -24,3 +24,9 @@ std::string Utf16LeToUtf8(std::string_view units);
 // The longest prefix of at most maxBytes bytes that does not end inside a
 // character, so that a cut text stays valid UTF-8.
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
+
+// The text made safe to print on a terminal: control characters (C0, DEL and
+// the C1 range) and bytes that are not UTF-8 become "\xNN" escapes, so a
+// stored name cannot move the cursor or change the terminal's state. Other
+// characters, line breaks included, are escaped too unless keepNewlines.
+std::string EscapeForTerminal(std::string_view text, bool keepNewlines = false);
