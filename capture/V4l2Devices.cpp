@@ -113,40 +113,76 @@ const char* FfmpegInputFormatOf(uint32_t fourcc) {
     }
 }
 
-std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) {
-    std::vector<std::pair<int, std::string>> nodes;
-    for (const std::string& name : ListDir(devDir)) {
-        const int n = NodeNumber(name);
-        if (n >= 0) {
-            nodes.emplace_back(n, devDir + "/" + name);
-        }
-    }
-    std::sort(nodes.begin(), nodes.end());
+namespace {
 
-    // Stable names: the by-id links, keyed by the node they point at.
-    std::map<std::string, std::string> stableIds;
-    const std::string byId = devDir + "/v4l/by-id";
-    auto links = ListDir(byId);
-    std::sort(links.begin(), links.end());
-    for (const std::string& link : links) {
+// The links of a /dev/v4l folder, keyed by the node they point at; the first
+// link in name order wins.
+std::map<std::string, std::string> LinksByNode(const std::string& folder) {
+    std::map<std::string, std::string> links;
+    auto names = ListDir(folder);
+    std::sort(names.begin(), names.end());
+    for (const std::string& link : names) {
         if (link == "." || link == "..") {
             continue;
         }
-        const std::string target = RealPath(byId + "/" + link);
+        const std::string target = RealPath(folder + "/" + link);
         if (!target.empty()) {
-            stableIds.emplace(target, byId + "/" + link);
+            links.emplace(target, folder + "/" + link);
         }
     }
+    return links;
+}
 
-    std::vector<SFoundCaptureDevice> found;
-    for (const auto& [number, path] : nodes) {
+std::string LinkOf(const std::map<std::string, std::string>& links, const std::string& node) {
+    const auto it = links.find(node);
+    return it != links.end() ? it->second : std::string();
+}
+
+} // namespace
+
+std::vector<std::string> StableDeviceIds(const std::vector<SV4l2Node>& nodes) {
+    std::vector<std::string> ids;
+    for (const SV4l2Node& node : nodes) {
+        // A twin of the same card without a by-id link of its own lost the
+        // shared name to this one: the name would follow whichever came last.
+        bool shared = node.byId.empty();
+        for (const SV4l2Node& other : nodes) {
+            if (&other != &node && other.card == node.card &&
+                (other.byId.empty() || other.byId == node.byId)) {
+                shared = true;
+            }
+        }
+        ids.push_back(!shared ? node.byId : !node.byPath.empty() ? node.byPath : node.path);
+    }
+    return ids;
+}
+
+std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir) {
+    std::vector<std::pair<int, std::string>> numbered;
+    for (const std::string& name : ListDir(devDir)) {
+        const int n = NodeNumber(name);
+        if (n >= 0) {
+            numbered.emplace_back(n, devDir + "/" + name);
+        }
+    }
+    std::sort(numbered.begin(), numbered.end());
+
+    const auto byId = LinksByNode(devDir + "/v4l/by-id");
+    const auto byPath = LinksByNode(devDir + "/v4l/by-path");
+    std::vector<SV4l2Node> nodes;
+    for (const auto& [number, path] : numbered) {
         CFd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         std::string card;
         if (fd.Get() < 0 || !IsCaptureNode(fd.Get(), card)) {
             continue;
         }
-        const auto it = stableIds.find(RealPath(path));
-        found.push_back({card, it != stableIds.end() ? it->second : path});
+        const std::string real = RealPath(path);
+        nodes.push_back({path, card, LinkOf(byId, real), LinkOf(byPath, real)});
+    }
+    const std::vector<std::string> ids = StableDeviceIds(nodes);
+    std::vector<SFoundCaptureDevice> found;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        found.push_back({nodes[i].card, ids[i]});
     }
     return found;
 }

@@ -6,10 +6,23 @@
 #include <string>
 #include <vector>
 
+// A capture node as a scan finds it, with the stable links udev made for it.
+struct SV4l2Node {
+    std::string path;   // "/dev/videoN"
+    std::string card;   // the driver's card name
+    std::string byId;   // its /dev/v4l/by-id link, "" when none
+    std::string byPath; // its /dev/v4l/by-path link, "" when none
+};
+
+// The id each node is bound by, one that stays with the device: the by-id
+// link when it names exactly one device of the scan (two cameras of one model
+// without serial numbers share a by-id name, so udev links only one of them),
+// else the by-path link (stable per port), else the node itself.
+std::vector<std::string> StableDeviceIds(const std::vector<SV4l2Node>& nodes);
+
 // The video capture nodes under devDir ("/dev" on a real system) in node
 // order, metadata and output-only nodes left out. The name is the driver's
-// card name; the id is the stable /dev/v4l/by-id link of the node when there
-// is one, else the node's own path.
+// card name; the id is chosen by StableDeviceIds.
 std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir = "/dev");
 
 // The formats and sizes a capture node offers, as capabilities measured

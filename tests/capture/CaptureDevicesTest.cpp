@@ -98,7 +98,7 @@ TEST(CaptureDevices, ScanReportsNoDeviceAndAddsDemoRowsLast) {
     EXPECT_EQ(table[0].name[0], '\0') << "the table is cleared even when nothing is found";
 
     const std::vector<SFoundCaptureDevice> v4l2 = {{"USB Camera", "/dev/v4l/by-id/usb-cam"},
-                                                  {"Demo Camera", "/dev/video3"}};
+                                                   {"Demo Camera", "/dev/video3"}};
     EXPECT_EQ(ScanCaptureDevices(table, v4l2, true, &error), 6);
     EXPECT_EQ(error, 0);
     EXPECT_STREQ(table[0].deviceId, "/dev/v4l/by-id/usb-cam");
@@ -129,6 +129,43 @@ TEST(CaptureDevices, EnumerationSkipsNodesThatAreNotCaptureDevices) {
     EXPECT_TRUE(EnumerateV4l2Devices((dir / "missing").string()).empty());
     EXPECT_TRUE(ListV4l2Capabilities((dir / "video0").string()).empty());
     fs::remove_all(dir);
+}
+
+TEST(CaptureDevices, StableIdsStayWithTheirDevice) {
+    const std::string id = "/dev/v4l/by-id/";
+    const std::string port = "/dev/v4l/by-path/";
+    struct SCase {
+        const char* label;
+        std::vector<SV4l2Node> scan;
+        std::vector<std::string> ids;
+    };
+    const SCase cases[] = {
+        {"one camera",
+         {{"/dev/video0", "Cam", id + "usb-Cam-index0", port + "usb-1"}},
+         {id + "usb-Cam-index0"}},
+        {"built-in without by-id",
+         {{"/dev/video0", "Laptop", "", port + "pci-0"}},
+         {port + "pci-0"}},
+        {"no links at all", {{"/dev/video2", "Odd", "", ""}}, {"/dev/video2"}},
+        {"twins without serials: one by-id name, linked to one of them",
+         {{"/dev/video0", "Cam", id + "usb-Cam-index0", port + "usb-1"},
+          {"/dev/video2", "Cam", "", port + "usb-2"}},
+         {port + "usb-1", port + "usb-2"}},
+        {"twins with serials keep their by-id names",
+         {{"/dev/video0", "Cam", id + "usb-Cam_A1-index0", port + "usb-1"},
+          {"/dev/video2", "Cam", id + "usb-Cam_B2-index0", port + "usb-2"}},
+         {id + "usb-Cam_A1-index0", id + "usb-Cam_B2-index0"}},
+        {"two models side by side",
+         {{"/dev/video0", "Cam", id + "usb-Cam-index0", port + "usb-1"},
+          {"/dev/video2", "Other", id + "usb-Other-index0", port + "usb-2"}},
+         {id + "usb-Cam-index0", id + "usb-Other-index0"}},
+        {"twin without by-path falls back to its node",
+         {{"/dev/video0", "Cam", id + "usb-Cam-index0", ""}, {"/dev/video2", "Cam", "", ""}},
+         {"/dev/video0", "/dev/video2"}},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(StableDeviceIds(c.scan), c.ids) << c.label;
+    }
 }
 
 TEST(CaptureErrors, EveryCodeHasItsOwnTextAndUnknownCodesFallBack) {
