@@ -21,7 +21,7 @@ const CCameraData* CAlertServices::SlotCamera(int slot) const {
 }
 
 bool CAlertServices::CameraQualifies(const CCameraData& camera) {
-    if (camera.m_status != "Available" || camera.m_enabled != 1) {
+    if (!camera.IsAvailable() || camera.m_enabled != 1) {
         return false;
     }
     const int flags[] = {

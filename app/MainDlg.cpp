@@ -3,8 +3,8 @@
 #include "app/Autostart.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
-#include "capture/CaptureErrors.h"
 #include "base/PathJoin.h"
+#include "capture/CaptureErrors.h"
 
 CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier)
     : m_options(std::move(options)), m_clock(clock), m_notifier(notifier), m_loop(clock),
@@ -112,8 +112,7 @@ int CMainDlg::DeviceForCamera(int camera) const {
         return -1;
     }
     const CCameraData& data = sys.GetCamera(camera);
-    if (data.m_type != "webcam" || data.m_captureIndex < 0 ||
-        data.m_captureIndex >= m_devices.Count()) {
+    if (!data.IsWebcam() || data.m_captureIndex < 0 || data.m_captureIndex >= m_devices.Count()) {
         return -1;
     }
     return data.m_captureIndex;

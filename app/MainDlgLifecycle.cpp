@@ -4,9 +4,9 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/WindowTimers.h"
+#include "base/PathJoin.h"
 #include "capture/CaptureErrors.h"
 #include "capture/DemoCaptureSource.h"
-#include "base/PathJoin.h"
 
 #include <filesystem>
 #include <system_error>
@@ -61,12 +61,12 @@ void CMainDlg::SetUpCameras() {
         const SCaptureDeviceInfo(&table)[kSlotCount] = m_devices.Table();
         for (int device = 0; device < m_devices.Count(); ++device) {
             if (CDemoCaptureSource::SceneOfId(table[device].deviceId) > 0) {
-                BindCameras(sys, &table[device], 1, 1, now);
+                BindCameras(sys, &table[device], 1, true, now);
                 break;
             }
         }
     }
-    BindCameras(sys, m_devices.Table(), m_devices.Count(), 0, now);
+    BindCameras(sys, m_devices.Table(), m_devices.Count(), false, now);
     AssignSlots();
     OpenCameraSources();
     m_devices.StartDisplayClock();
@@ -76,14 +76,14 @@ void CMainDlg::SetUpCameras() {
 // table and their sources opened again: a device that came back is picked up.
 int CMainDlg::RescanAndRebind() {
     int count = RescanDevices(true);
-    BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), 0,
+    BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), false,
                 CreatedTimeText(m_clock.LocalTime()));
     OpenCameraSources();
     return count;
 }
 
 int CMainDlg::AddAttachedCameras() {
-    int added = BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), 1,
+    int added = BindCameras(m_sysDataFile.m_sysData, m_devices.Table(), m_devices.Count(), true,
                             CreatedTimeText(m_clock.LocalTime()));
     if (added > 0) {
         AssignSlots();
@@ -110,12 +110,12 @@ void CMainDlg::OpenCameraSources() {
             continue;
         }
         CCameraData& data = sys.GetCamera(camera);
-        if (data.m_type != "webcam" || data.m_enabled != 1 || data.m_status != "Available") {
+        if (!data.IsWebcam() || data.m_enabled != 1 || !data.IsAvailable()) {
             continue;
         }
         int device = DeviceForCamera(camera);
         if (device < 0 || m_devices.Open(device) != 1) {
-            data.m_status = "Not Found";
+            data.SetNotFound();
             int code = device < 0 ? 0 : m_devices.Source(device)->LastError();
             if (code != 0) {
                 const char* text = CaptureErrorText(code);
