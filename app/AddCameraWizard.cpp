@@ -8,10 +8,6 @@ namespace {
 
 const char* const kWarningTitle = "Warning Message";
 
-bool IsWebcam(const CCameraData& camera) {
-    return camera.m_type == "webcam";
-}
-
 } // namespace
 
 CAddCameraWizard::CAddCameraWizard(const CSysData& sysData, const SCaptureDeviceInfo* rows,
@@ -87,7 +83,7 @@ std::vector<std::string> CAddCameraWizard::DeviceChoices() const {
         const std::string displayName(DeviceRowText(row.displayName));
         bool taken = false;
         for (const CCameraData& camera : m_sysData.m_cameras) {
-            if (IsWebcam(camera) && camera.m_deviceDisplayName == displayName) {
+            if (camera.IsWebcam() && camera.m_deviceDisplayName == displayName) {
                 taken = true;
                 break;
             }
@@ -102,7 +98,9 @@ std::vector<std::string> CAddCameraWizard::DeviceChoices() const {
 std::vector<std::string> CAddCameraWizard::UsedByLines() const {
     std::vector<std::string> lines;
     for (const CCameraData& camera : m_sysData.m_cameras) {
-        if (IsWebcam(camera) && ToLowerAscii(camera.m_status) == "available") {
+        // Read in any case, unlike the other status checks: a hand-edited
+        // "AVAILABLE" still names the device as taken.
+        if (camera.IsWebcam() && EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable)) {
             lines.push_back(camera.m_deviceDisplayName + " is used by " + camera.m_name);
         }
     }
@@ -187,7 +185,11 @@ int CAddCameraWizard::Finish(CSysData& sysData, bool sourceOpen) {
         return -1;
     }
     CCameraData camera = m_record;
-    camera.m_status = sourceOpen ? "Available" : "Not Found";
+    if (sourceOpen) {
+        camera.SetAvailable();
+    } else {
+        camera.SetNotFound();
+    }
     m_open = false;
     return sysData.AddCamera(camera);
 }
@@ -226,7 +228,7 @@ SWizardMessage CAddCameraWizard::CheckNamePage() const {
 void CAddCameraWizard::BuildRecord(const std::string& nowText) {
     m_record = CCameraData();
     m_record.m_name = Name();
-    m_record.m_type = "webcam";
+    m_record.SetWebcam();
     m_record.m_deviceDisplayName = m_chosenDevice;
     // A typed name of a device that is not attached gives a camera without a
     // device yet; binding finds it by that display name once it appears.

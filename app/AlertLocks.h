@@ -1,10 +1,20 @@
 #pragma once
 
-#include "app/SlotTable.h"
-
 #include <array>
 
 class CCameraData;
+
+// Alert kinds, in their array order.
+enum EAlertKind {
+    kAlertVideo = 0,
+    kAlertSnapshot,
+    kAlertSound,
+    kAlertRunProgram,
+    kAlertEmail,
+    kAlertFtp,
+    kAlertUrl,
+    kAlertKindCount
+};
 
 using AlertDelays = std::array<int, kAlertKindCount>;
 

@@ -1,19 +1,20 @@
 #include "app/AlertServices.h"
 
-#include "app/AlertLocks.h"
 #include "app/EventLoop.h"
+#include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/RecordingState.h"
+#include "app/SlotCameras.h"
 #include "app/WindowTimers.h"
 #include "config/SysData.h"
 
-CAlertServices::CAlertServices(CSlotTable& slots, CSysData& sysData, CEventLoop& loop, LogFn log)
-    : m_slots(slots), m_sysData(sysData), m_loop(loop), m_log(std::move(log)) {}
+CAlertServices::CAlertServices(const CSlotCameras& slots, const CSysData& sysData,
+                               CRecordingState& recording, CEventLoop& loop, LogFn log)
+    : m_slots(slots), m_sysData(sysData), m_recording(recording), m_loop(loop),
+      m_log(std::move(log)) {}
 
 const CCameraData* CAlertServices::SlotCamera(int slot) const {
-    if (!IsValidSlot(slot)) {
-        return nullptr;
-    }
-    int camera = m_slots.m_slotCamera[slot];
+    int camera = m_slots.CameraAt(slot);
     if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
         return nullptr;
     }
@@ -21,7 +22,7 @@ const CCameraData* CAlertServices::SlotCamera(int slot) const {
 }
 
 bool CAlertServices::CameraQualifies(const CCameraData& camera) {
-    if (camera.m_status != "Available" || camera.m_enabled != 1) {
+    if (!camera.IsAvailable() || camera.m_enabled != 1) {
         return false;
     }
     const int flags[] = {
@@ -38,13 +39,63 @@ bool CAlertServices::CameraQualifies(const CCameraData& camera) {
     return !camera.m_schedulerList.empty();
 }
 
-long CAlertServices::Start(int slot) {
+bool CAlertServices::AnyOn() const {
+    for (int on : m_on) {
+        if (on) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAlertServices::LockAlert(int slot, EAlertKind kind) {
+    if (!IsValidSlot(slot) || kind < 0 || kind >= kAlertKindCount) {
+        return;
+    }
+    m_lock[slot][kind] = 1;
+    m_lockAge[slot][kind] = 0;
+}
+
+void CAlertServices::RegisterRoutes(CMessageRouter& router) {
+    // 2188: start the alert services of slot lParam.
+    router.Add(kMsgStartAlertServices,
+               [this](intptr_t, intptr_t slot) { return StartForSlot(static_cast<int>(slot)); });
+    // 2189: stop the alert services of slot lParam; -1 when they were not on.
+    router.Add(kMsgStopAlertServices,
+               [this](intptr_t, intptr_t slot) { return StopForSlot(static_cast<int>(slot)); });
+    // 2215, every second: count the alert locks down and refresh the reference
+    // frames of the slots that had a lock set.
+    router.Add(kMsgAlertSecond, [this](intptr_t, intptr_t) { return OnAlertSecond(); });
+}
+
+void CAlertServices::Start() {
+    if (!m_sysData.m_general.m_alertOnStartup) {
+        return;
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const CCameraData* camera = SlotCamera(slot);
+        if (camera &&
+            (camera->m_fireByMotion || camera->m_fireByPeriod || camera->m_fireByScheduler)) {
+            m_loop.Send(kMsgStartAlertServices, 0, slot);
+        }
+    }
+}
+
+void CAlertServices::Stop() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (m_on[slot]) {
+            m_loop.Send(kMsgStopAlertServices, 0, slot);
+        }
+    }
+}
+
+long CAlertServices::StartForSlot(int slot) {
     const CCameraData* camera = SlotCamera(slot);
     if (IsValidSlot(slot)) {
-        m_slots.m_slotAlertOn[slot] = 1;
+        m_on[slot] = 1;
     }
     for (int s = 0; s < kSlotCount; ++s) {
-        if (!m_slots.m_slotAlertOn[s]) {
+        if (!m_on[s]) {
             continue;
         }
         const CCameraData* running = SlotCamera(s);
@@ -61,20 +112,17 @@ long CAlertServices::Start(int slot) {
     return 0;
 }
 
-long CAlertServices::Stop(int slot) {
-    if (!IsValidSlot(slot) || !m_slots.m_slotAlertOn[slot]) {
+long CAlertServices::StopForSlot(int slot) {
+    if (!IsOn(slot)) {
         return -1;
     }
-    m_slots.m_slotAlertOn[slot] = 0;
+    m_on[slot] = 0;
     for (ERecordKind kind : {kRecMotion, kRecPeriod, kRecScheduler}) {
-        if (m_slots.m_recRunning[kind][slot]) {
-            if (m_stopRecording) {
-                m_stopRecording(slot, kind);
-            }
-            m_slots.m_recRunning[kind][slot] = 0;
+        if (m_recording.IsRunning(kind, slot)) {
+            m_recording.StopRecording(kind, slot);
         }
     }
-    if (!m_slots.AnyAlertServices()) {
+    if (!AnyOn()) {
         m_loop.StopTimer(kTimerCameraTick);
         m_loop.StopTimer(kTimerAlertSecond);
     }
@@ -90,8 +138,8 @@ long CAlertServices::OnAlertSecond() {
         if (!camera) {
             continue;
         }
-        bool anyLocked = CountDownAlertLocks(
-            m_slots.m_alertLock[slot], m_slots.m_alertLockAge[slot], CameraAlertDelays(*camera));
+        bool anyLocked =
+            CountDownAlertLocks(m_lock[slot], m_lockAge[slot], CameraAlertDelays(*camera));
         if (anyLocked && m_refreshReference) {
             m_refreshReference(slot);
         }

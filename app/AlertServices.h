@@ -1,50 +1,72 @@
 #pragma once
 
-#include "app/SlotTable.h"
+#include "app/AlertLocks.h"
+#include "app/Component.h"
+#include "base/Limits.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
 class CCameraData;
 class CEventLoop;
+class CRecordingState;
+class CSlotCameras;
 class CSysData;
 
-// Starts and stops a slot's alert services (messages 2188 and 2189) and runs the
-// alert locks' one-second countdown (2215). The camera tick and the lock second
-// run on timers 1001 and 1005 while at least one slot qualifies.
-class CAlertServices {
+// A slot's alert services and alert locks: started and stopped by messages
+// 2188 and 2189, the locks counted down by the one-second message 2215. The
+// camera tick and the lock second run on timers 1001 and 1005 while at least
+// one slot's camera gives them something to do.
+class CAlertServices : public CComponent {
 public:
     using LogFn = std::function<void(const std::string& text)>;
-    // Closes the slot's recording of one cause; the recorder arrives later, so
-    // the controller passes what it has.
-    using StopRecordingFn = std::function<void(int slot, ERecordKind kind)>;
     // Called for each slot whose locks were set at the start of the second, to
     // refresh its reference frame.
     using RefreshReferenceFn = std::function<void(int slot)>;
+    using AlertFlags = std::array<int, kAlertKindCount>;
 
-    CAlertServices(CSlotTable& slots, CSysData& sysData, CEventLoop& loop, LogFn log);
+    // Stopping a slot's services ends its alert recordings through `recording`.
+    CAlertServices(const CSlotCameras& slots, const CSysData& sysData, CRecordingState& recording,
+                   CEventLoop& loop, LogFn log);
 
-    void SetStopRecording(StopRecordingFn fn) { m_stopRecording = std::move(fn); }
     void SetRefreshReference(RefreshReferenceFn fn) { m_refreshReference = std::move(fn); }
 
-    // 2188. Returns 0.
-    long Start(int slot);
-    // 2189. Returns -1 when the slot's services are not on, else 0.
-    long Stop(int slot);
-    // 2215.
-    long OnAlertSecond();
+    bool IsOn(int slot) const { return IsValidSlot(slot) && m_on[slot] != 0; }
+    bool AnyOn() const;
+    // Per alert kind of a slot (0..15): locked since it fired, and for how
+    // many seconds.
+    const AlertFlags& Locks(int slot) const { return m_lock.at(slot); }
+    const AlertFlags& LockAges(int slot) const { return m_lockAge.at(slot); }
+
+    // An alert of this kind fired for the slot: it stays locked, its age
+    // counting from 0, until the countdown releases it.
+    void LockAlert(int slot, EAlertKind kind);
+
+    void RegisterRoutes(CMessageRouter& router) override;
+    // With "alert on start-up" set, the services start (2188) for every slot
+    // whose camera fires by motion, period or scheduler.
+    void Start() override;
+    // Every slot's services stop (2189).
+    void Stop() override;
 
     // Whether a camera gives its alert services anything to do: available,
     // enabled, and some motion or period alert checked or a scheduled event.
     static bool CameraQualifies(const CCameraData& camera);
 
 private:
+    long StartForSlot(int slot);
+    long StopForSlot(int slot);
+    long OnAlertSecond();
     const CCameraData* SlotCamera(int slot) const;
 
-    CSlotTable& m_slots;
-    CSysData& m_sysData;
+    const CSlotCameras& m_slots;
+    const CSysData& m_sysData;
+    CRecordingState& m_recording;
     CEventLoop& m_loop;
     LogFn m_log;
-    StopRecordingFn m_stopRecording;
     RefreshReferenceFn m_refreshReference;
+    std::array<int, kSlotCount> m_on{};
+    std::array<AlertFlags, kSlotCount> m_lock{};
+    std::array<AlertFlags, kSlotCount> m_lockAge{};
 };

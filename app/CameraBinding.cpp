@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* const kWebcam = "webcam";
-
 int FindById(const SCaptureDeviceInfo* rows, int count, const std::string& id) {
     if (id.empty()) {
         return -1;
@@ -41,8 +39,8 @@ std::string CreatedTimeText(const std::tm& t) {
     return text;
 }
 
-int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount, int addNew,
-                const std::string& nowText) {
+int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount,
+                bool addAttached, const std::string& nowText) {
     const int count = rows == nullptr || deviceCount < 0 ? 0 : deviceCount;
     const bool tableWasEmpty = sysData.m_cameras.empty();
     std::vector<char> used(count, 0);
@@ -54,7 +52,7 @@ int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCou
     // name, a device another camera still owns by id.
     for (std::size_t c = 0; c < sysData.m_cameras.size(); ++c) {
         CCameraData& camera = sysData.m_cameras[c];
-        if (camera.m_type != kWebcam) {
+        if (!camera.IsWebcam()) {
             continue;
         }
         int row = camera.m_captureIndex;
@@ -66,7 +64,7 @@ int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCou
             continue;
         }
         camera.m_captureIndex = row;
-        camera.m_status = "Available";
+        camera.SetAvailable();
         used[row] = 1;
         takenById[row] = 1;
         bound[c] = 1;
@@ -74,25 +72,22 @@ int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCou
 
     for (std::size_t c = 0; c < sysData.m_cameras.size(); ++c) {
         CCameraData& camera = sysData.m_cameras[c];
-        if (camera.m_type != kWebcam || bound[c]) {
+        if (!camera.IsWebcam() || bound[c]) {
             continue;
         }
         const int row = FindByDisplayName(rows, count, camera.m_deviceDisplayName, takenById);
         if (row < 0) {
-            camera.m_status = "Not Found";
+            camera.SetNotFound();
             camera.m_captureIndex = -1;
             continue;
         }
         camera.m_captureIndex = row;
         camera.m_deviceId = DeviceRowText(rows[row].deviceId);
-        camera.m_status = "Available";
+        camera.SetAvailable();
         used[row] = 1;
     }
 
-    if (tableWasEmpty && addNew != 1) {
-        return 0;
-    }
-    if (addNew != 1 && sysData.m_general.m_searchNewCameras != 1) {
+    if (!addAttached && (tableWasEmpty || sysData.m_general.m_searchNewCameras != 1)) {
         return 0;
     }
     int appended = 0;
@@ -101,7 +96,7 @@ int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCou
             continue;
         }
         CCameraData camera;
-        camera.m_type = kWebcam;
+        camera.SetWebcam();
         camera.m_deviceName = DeviceRowText(rows[row].name);
         camera.m_deviceId = DeviceRowText(rows[row].deviceId);
         camera.m_deviceDisplayName = DeviceRowText(rows[row].displayName);
@@ -112,5 +107,5 @@ int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCou
         sysData.AddCamera(camera);
         ++appended;
     }
-    return addNew == 1 ? appended : 0;
+    return addAttached ? appended : 0;
 }

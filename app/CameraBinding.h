@@ -22,10 +22,10 @@ std::string CreatedTimeText(const std::tm& localTime);
 // name (taking over that row's id); a camera found nowhere becomes "Not Found"
 // with capture index -1. Other camera types are left as they are.
 //
-// Afterwards, unless the table was empty and addNew is 0, every device row no
-// camera took is appended as a new default camera when addNew is 1 or the
-// "search new cameras" setting is on; nowText is its created time. There is
-// no 64-camera limit on this path. Returns the number appended when addNew is
-// 1, else 0.
-int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount, int addNew,
-                const std::string& nowText);
+// Afterwards every device row no camera took is appended as a new default
+// camera when addAttached is set (adding the attached cameras), or when the
+// "search new cameras" setting is on and the table was not empty; nowText is
+// its created time. There is no 64-camera limit on this path. Returns the
+// number appended when addAttached is set, else 0.
+int BindCameras(CSysData& sysData, const SCaptureDeviceInfo* rows, int deviceCount,
+                bool addAttached, const std::string& nowText);

@@ -61,6 +61,14 @@ CCaptureSource* CDeviceSet::Source(int device) {
     return IsValidDevice(device) ? m_sources[device].get() : nullptr;
 }
 
+const CCaptureSource* CDeviceSet::Source(int device) const {
+    return IsValidDevice(device) ? m_sources[device].get() : nullptr;
+}
+
+const CFrameBuffer* CDeviceSet::FindCurrentFrame(int device) const {
+    return IsValidDevice(device) && m_buffers[device] ? &m_buffers[device]->current : nullptr;
+}
+
 int CDeviceSet::Open(int device) {
     CCaptureSource* source = Source(device);
     if (!source) {
@@ -147,4 +155,13 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
         }
     });
     return copied;
+}
+
+void SDeviceHooks::ApplyTo(CDeviceSet& devices) const {
+    if (platformScan) {
+        devices.SetPlatformScan(platformScan);
+    }
+    if (displayClock) {
+        devices.SetDisplayClock(displayClock());
+    }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/PeriodicThread.h"
 #include "capture/CaptureDevices.h"
 #include "capture/CaptureSource.h"
-#include "base/PeriodicThread.h"
 #include "capture/FrameBuffer.h"
 #include "detect/DeviceFrames.h"
 
@@ -20,8 +20,8 @@ class CCameraData;
 class CDeviceSet {
 public:
     using SourceFactory = std::function<std::unique_ptr<CCaptureSource>(const std::string& id)>;
-    using PlatformScan = std::function<int(SCaptureDeviceInfo (&)[kSlotCount], bool withDemo,
-                                           int* errorCode)>;
+    using PlatformScan =
+        std::function<int(SCaptureDeviceInfo (&)[kSlotCount], bool withDemo, int* errorCode)>;
     // Posts "device changed size" (2246) to the controller from the clock thread.
     using SizeChangedFn = std::function<void(int device)>;
 
@@ -40,6 +40,7 @@ public:
     int Count() const { return m_count; }
     const SCaptureDeviceInfo (&Table() const)[kSlotCount] { return m_table; }
     CCaptureSource* Source(int device);
+    const CCaptureSource* Source(int device) const;
 
     // Opens the device's source when it is not open and sizes its buffers.
     // Returns 1 when the source is open afterwards; 0 with LastError() of the
@@ -65,6 +66,9 @@ public:
     void RefreshFrames();
 
     CFrameBuffer& CurrentFrame(int device) { return Buffers(device).current; }
+    // The device's current-frame buffer for readers; null for a device the
+    // scan did not find.
+    const CFrameBuffer* FindCurrentFrame(int device) const;
     CDeviceFrames& DetectorFrames(int device) { return Buffers(device).detector; }
     // Copies the newest whole frame into the detector's current frame. Returns
     // false when the sizes differ (a resize is pending).
@@ -93,4 +97,14 @@ private:
     SourceFactory m_factory;
     PlatformScan m_scan;
     SizeChangedFn m_sizeChanged;
+};
+
+// Stand-ins for what a machine may not have: the device scan and the display
+// clock's pacing. Tests give them to the controller; empty members keep the
+// real ones.
+struct SDeviceHooks {
+    CDeviceSet::PlatformScan platformScan;
+    std::function<std::unique_ptr<CPeriodicThread>()> displayClock;
+
+    void ApplyTo(CDeviceSet& devices) const;
 };

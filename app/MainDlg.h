@@ -1,16 +1,21 @@
 #pragma once
 
 #include "app/AlertServices.h"
-#include "base/Clock.h"
-#include "app/DeviceSet.h"
+#include "app/AppName.h"
+#include "app/CameraSetup.h"
+#include "app/ConfigStore.h"
+#include "app/EventLogKeeper.h"
 #include "app/EventLoop.h"
-#include "app/SlotTable.h"
+#include "app/MessageRouter.h"
+#include "app/RecordingState.h"
 #include "app/UserNotifier.h"
+#include "app/ViewState.h"
+#include "base/Clock.h"
 #include "config/SysDataFile.h"
-#include "log/EventLog.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SMainDlgOptions {
     std::string programFolder;
@@ -20,27 +25,31 @@ struct SMainDlgOptions {
     bool demo = false;
     // Where the start-with-system entry lives ($XDG_CONFIG_HOME or ~/.config).
     std::string autostartConfigHome;
+    // Stand-ins for the device scan, the sources and the display clock.
+    SDeviceHooks devices;
 };
 
-// The controller: owner of the configuration, the slots, the capture devices and
-// the event log. It is not a widget: the GUI and the headless program both drive
-// its loop and post its command messages. Each job lives with the component that
-// owns it; the controller routes messages to them.
+// The controller: owner of the configuration and of the components that hold
+// the live state. It is not a widget: the GUI and the headless program both
+// drive its loop and post its command messages, and read its state through
+// the const accessors. Each message goes to the component that owns it.
 class CMainDlg {
 public:
-    static constexpr const char* kAppName = "Vigilo";
+    static constexpr const char* kAppName = ::kAppName;
 
     CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier);
     ~CMainDlg();
     CMainDlg(const CMainDlg&) = delete;
     CMainDlg& operator=(const CMainDlg&) = delete;
 
-    // Restores the working state from the configuration (the window's creation).
+    // Restores the working state from the configuration (the window's
+    // creation): starts the components in order.
     void Initialize();
-    // The command messages.
+    // The command messages, routed to their owners; unknown ones return 0.
     long OnMessage(unsigned message, intptr_t wParam, intptr_t lParam);
-    // The exit sequence. With `ask`, the user confirms first; returns false when
-    // they cancelled.
+    // The exit sequence: the components stop in the reverse of their start
+    // order. With `ask`, the user confirms first; returns false when they
+    // cancelled.
     bool Exit(bool ask);
     bool IsClosed() const { return m_closed; }
 
@@ -51,45 +60,37 @@ public:
     // when it changed, as applying the general settings does.
     void ApplyStartWithSystem(int newValue);
 
+    // The view mode the window shows (stored at exit).
+    int ViewMode() const { return m_view.ViewMode(); }
+    void SetViewMode(int viewMode) { m_view.SetViewMode(viewMode); }
+
     CEventLoop& Loop() { return m_loop; }
     CClock& Clock() { return m_clock; }
-    CSysData& SysData() { return m_sysDataFile.m_sysData; }
-    CSysDataFile& SysDataFile() { return m_sysDataFile; }
-    CEventLog& EventLog() { return m_log; }
-    CSlotTable& Slots() { return m_slots; }
-    CDeviceSet& Devices() { return m_devices; }
-    const std::string& LastDeviceError() const { return m_lastDeviceError; }
-    // While the add-camera wizard previews a device (message 2244).
-    bool IsWizardPreviewing() const { return m_wizardPreview; }
-    int DeviceForCamera(int camera) const;
-
-    // The view mode the window shows (stored at exit).
-    int m_viewMode = 1;
+    const CSysData& SysData() const { return m_sysDataFile.m_sysData; }
+    const CEventLog& EventLog() const { return m_logKeeper.Log(); }
+    const CCameraSetup& Cameras() const { return m_cameras; }
+    const CSlotCameras& SlotCameras() const { return m_cameras.Slots(); }
+    const CDeviceSet& Devices() const { return m_cameras.Devices(); }
+    const CAlertServices& Alerts() const { return m_alerts; }
+    const CRecordingState& Recording() const { return m_recording; }
+    const CViewState& View() const { return m_view; }
 
 private:
-    void CreateWorkingFolders();
-    void SetUpCameras();
-    void AssignSlots();
-    void OpenCameraSources();
-    int RescanDevices(bool quiet);
-    int AddAttachedCameras();
-    int RescanAndRebind();
-    void RestartDisplayClock();
-    void MarkAllSlotsForRedraw();
-    void SetCurrentSlot(int slot);
-    void RefreshReference(int slot);
+    void RegisterRoutes();
 
     SMainDlgOptions m_options;
     CClock& m_clock;
     CUserNotifier& m_notifier;
     CEventLoop m_loop;
     CSysDataFile m_sysDataFile;
-    CEventLog m_log;
-    CSlotTable m_slots;
-    CDeviceSet m_devices;
-    CAlertServices m_alertServices;
-    std::string m_lastDeviceError;
+    CMessageRouter m_router;
+    CCameraSetup m_cameras;
+    CRecordingState m_recording;
+    CViewState m_view;
+    CEventLogKeeper m_logKeeper;
+    CAlertServices m_alerts;
+    CConfigStore m_configStore;
+    // In start order; Exit walks it backwards.
+    std::vector<CComponent*> m_components;
     bool m_closed = false;
-    // Set while the add-camera wizard previews a device.
-    bool m_wizardPreview = false;
 };

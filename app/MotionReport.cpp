@@ -4,26 +4,26 @@
 #include "base/Utf8.h"
 #include "detect/MotionDetector.h"
 
-CMotionReport::CMotionReport(CMainDlg& dlg, std::FILE* out) : m_dlg(dlg), m_out(out) {}
+CMotionReport::CMotionReport(const CMainDlg& dlg, std::FILE* out) : m_dlg(dlg), m_out(out) {}
 
 void CMotionReport::Report() {
-    const CSlotTable& slots = m_dlg.Slots();
+    const CDeviceSet& devices = m_dlg.Devices();
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        int camera = slots.m_slotCamera[slot];
-        int device = m_dlg.DeviceForCamera(camera);
-        if (device < 0 || !m_dlg.Devices().IsRefreshed(device)) {
+        int camera = m_dlg.SlotCameras().CameraAt(slot);
+        int device = m_dlg.Cameras().DeviceForCamera(camera);
+        const CFrameBuffer* current = devices.FindCurrentFrame(device);
+        if (device < 0 || !devices.IsRefreshed(device) || current == nullptr) {
             continue;
         }
         if (!m_frames[device]) {
             m_frames[device] = std::make_unique<CDeviceFrames>();
         }
         CDeviceFrames& frames = *m_frames[device];
-        CFrameBuffer& current = m_dlg.Devices().CurrentFrame(device);
-        const SFrameSize size = current.Size();
+        const SFrameSize size = current->Size();
         if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
             frames.Resize(size.width, size.height);
         }
-        if (current.CopyTo(frames.CurFrame(), frames.FrameBytes()) != 1) {
+        if (current->CopyTo(frames.CurFrame(), frames.FrameBytes()) != 1) {
             continue;
         }
         if (frames.ReferenceSizeChanged()) {

@@ -15,12 +15,12 @@ class CMainDlg;
 // never disturbs the reference frames of the alert services.
 class CMotionReport {
 public:
-    explicit CMotionReport(CMainDlg& dlg, std::FILE* out = stdout);
+    explicit CMotionReport(const CMainDlg& dlg, std::FILE* out = stdout);
     // Prints one line per shown camera.
     void Report();
 
 private:
-    CMainDlg& m_dlg;
+    const CMainDlg& m_dlg;
     std::FILE* m_out;
     // Made on first use: most devices are never shown.
     std::array<std::unique_ptr<CDeviceFrames>, kSlotCount> m_frames;

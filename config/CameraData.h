@@ -15,10 +15,25 @@
 // are not range-checked on load, their users fall back where needed.
 class CCameraData : public CRecord {
 public:
+    // The stored texts of m_type and m_status.
+    static constexpr const char* kTypeWebcam = "webcam";
+    static constexpr const char* kTypeNetworkCamera = "ipcamera";
+    static constexpr const char* kStatusAvailable = "Available";
+    static constexpr const char* kStatusNotFound = "Not Found";
+
     CCameraData() = default;
 
     void Fields(CFieldVisitor& visitor) override;
     bool operator==(const CCameraData&) const = default;
+
+    // Exact matches of the stored texts: any other spelling is neither.
+    bool IsWebcam() const { return m_type == kTypeWebcam; }
+    bool IsNetworkCamera() const { return m_type == kTypeNetworkCamera; }
+    bool IsAvailable() const { return m_status == kStatusAvailable; }
+    bool IsNotFound() const { return m_status == kStatusNotFound; }
+    void SetWebcam() { m_type = kTypeWebcam; }
+    void SetAvailable() { m_status = kStatusAvailable; }
+    void SetNotFound() { m_status = kStatusNotFound; }
 
     int32_t m_sensitivity = 15;     // index 0..49 into "1%" .. "50%"
     int32_t m_detectInterval = 100; // ms, motion preview in the settings
@@ -32,7 +47,7 @@ public:
     int32_t m_enabled = 1;
     CAlertType m_alertType;
     std::vector<std::string> m_schedulerList; // event-scheduler entries
-    std::string m_status = "Available";       // "Available" or "Not Found"
+    std::string m_status = kStatusAvailable;  // "Available" or "Not Found"
     std::string m_createdTime;                // "YYYY-MM-DD HH:MM", local time
     int32_t m_ipPort = 80;
     std::string m_ipUser;

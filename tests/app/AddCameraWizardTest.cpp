@@ -74,7 +74,7 @@ TEST_F(AddCameraWizardTest, FullTableRefusesTheWizardButNotTheAttachedDevices) {
     EXPECT_EQ(sys.GetCameraCount(), 64);
 
     // Adding every attached camera has no such limit.
-    EXPECT_EQ(BindCameras(sys, m_devices.rows, m_devices.count, 1, "now"), 3);
+    EXPECT_EQ(BindCameras(sys, m_devices.rows, m_devices.count, true, "now"), 3);
     EXPECT_EQ(sys.GetCameraCount(), 67);
 
     sys.m_cameras.resize(63);
@@ -289,7 +289,7 @@ TEST_F(AddCameraWizardTest, TypedDeviceThatIsNotAttached) {
     EXPECT_EQ(camera.m_status, "Not Found");
 
     const CDeviceTable plugged{{"Attic Cam", "/dev/video8"}};
-    BindCameras(m_sys, plugged.rows, plugged.count, 0, "now");
+    BindCameras(m_sys, plugged.rows, plugged.count, false, "now");
     EXPECT_EQ(m_sys.m_cameras[index].m_status, "Available");
     EXPECT_EQ(m_sys.m_cameras[index].m_deviceId, "/dev/video8");
 }

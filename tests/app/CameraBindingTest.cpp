@@ -53,7 +53,7 @@ TEST(CameraBindingTest, TwinDevicesKeepTheirCamerasAcrossRestarts) {
     CSysData sys;
     const CDeviceTable first(
         {{"USB Cam", "/dev/v4l/by-id/usb-a"}, {"USB Cam", "/dev/v4l/by-id/usb-b"}});
-    ASSERT_EQ(BindCameras(sys, first.rows, first.count, 1, "2009-03-07 08:05"), 2);
+    ASSERT_EQ(BindCameras(sys, first.rows, first.count, true, "2009-03-07 08:05"), 2);
     ASSERT_EQ(sys.GetCameraCount(), 2);
     EXPECT_EQ(sys.m_cameras[0].m_name, "USB Cam");
     EXPECT_EQ(sys.m_cameras[1].m_name, "USB Cam[2]");
@@ -62,7 +62,7 @@ TEST(CameraBindingTest, TwinDevicesKeepTheirCamerasAcrossRestarts) {
     // Found the other way round: the ids decide, and the stored rows follow.
     const CDeviceTable swapped(
         {{"USB Cam", "/dev/v4l/by-id/usb-b"}, {"USB Cam", "/dev/v4l/by-id/usb-a"}});
-    EXPECT_EQ(BindCameras(sys, swapped.rows, swapped.count, 0, "later"), 0);
+    EXPECT_EQ(BindCameras(sys, swapped.rows, swapped.count, false, "later"), 0);
     EXPECT_EQ(sys.GetCameraCount(), 2);
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, 1);
     EXPECT_EQ(sys.m_cameras[1].m_captureIndex, 0);
@@ -70,7 +70,7 @@ TEST(CameraBindingTest, TwinDevicesKeepTheirCamerasAcrossRestarts) {
 
     // New paths: the display names bind them and the new ids are taken over.
     const CDeviceTable moved{{"USB Cam", "/dev/video4"}, {"USB Cam", "/dev/video6"}};
-    EXPECT_EQ(BindCameras(sys, moved.rows, moved.count, 0, "later"), 0);
+    EXPECT_EQ(BindCameras(sys, moved.rows, moved.count, false, "later"), 0);
     EXPECT_EQ(sys.GetCameraCount(), 2);
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, 0);
     EXPECT_EQ(sys.m_cameras[0].m_deviceId, "/dev/video4");
@@ -87,7 +87,7 @@ TEST(CameraBindingTest, UnpluggedDeviceIsNotFoundUntilItReturns) {
     sys.AddCamera(Webcam("Yard", "Cam B", "/dev/v4l/by-id/b", 1));
 
     const CDeviceTable onlyB{{"Cam B", "/dev/v4l/by-id/b"}};
-    BindCameras(sys, onlyB.rows, onlyB.count, 0, "now");
+    BindCameras(sys, onlyB.rows, onlyB.count, false, "now");
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, -1);
     EXPECT_EQ(sys.m_cameras[0].m_deviceId, "/dev/v4l/by-id/a");
@@ -95,7 +95,7 @@ TEST(CameraBindingTest, UnpluggedDeviceIsNotFoundUntilItReturns) {
     EXPECT_EQ(sys.m_cameras[1].m_captureIndex, 0);
 
     const CDeviceTable both{{"Cam B", "/dev/v4l/by-id/b"}, {"Cam A", "/dev/v4l/by-id/a"}};
-    EXPECT_EQ(BindCameras(sys, both.rows, both.count, 1, "now"), 0);
+    EXPECT_EQ(BindCameras(sys, both.rows, both.count, true, "now"), 0);
     EXPECT_EQ(sys.GetCameraCount(), 2);
     EXPECT_EQ(sys.m_cameras[0].m_status, "Available");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, 1);
@@ -111,7 +111,7 @@ TEST(CameraBindingTest, DisplayNameFallbackLeavesDevicesOwnedById) {
     // Only the second device is plugged in; it is now the first of its name.
     const CDeviceTable table{{"USB Cam", "/dev/v4l/by-id/usb-b"}};
     ASSERT_STREQ(table.rows[0].displayName, "USB Cam");
-    BindCameras(sys, table.rows, table.count, 0, "now");
+    BindCameras(sys, table.rows, table.count, false, "now");
 
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, -1);
@@ -131,7 +131,7 @@ TEST(CameraBindingTest, StoredRowIsCheckedBeforeItIsTrusted) {
     for (const SCase c : {SCase{1, 1}, SCase{0, 1}, SCase{7, 1}, SCase{-1, 1}, SCase{16, 1}}) {
         CSysData sys;
         sys.AddCamera(Webcam("Yard", "Cam B", "/dev/v4l/by-id/b", c.storedIndex));
-        BindCameras(sys, table.rows, table.count, 0, "now");
+        BindCameras(sys, table.rows, table.count, false, "now");
         EXPECT_EQ(sys.m_cameras[0].m_captureIndex, c.expectedIndex) << c.storedIndex;
         EXPECT_EQ(sys.m_cameras[0].m_status, "Available") << c.storedIndex;
     }
@@ -146,7 +146,7 @@ TEST(CameraBindingTest, NetworkCamerasAreLeftAlone) {
     ip.m_captureIndex = 5;
     sys.AddCamera(ip);
     const CDeviceTable table{{"Cam A", "/dev/v4l/by-id/a"}};
-    BindCameras(sys, table.rows, table.count, 0, "now");
+    BindCameras(sys, table.rows, table.count, false, "now");
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, 5);
 }
@@ -155,14 +155,15 @@ TEST(CameraBindingTest, UnusedDevicesAreAppendedOnlyWhenAsked) {
     struct SCase {
         bool tableEmpty;
         int searchNew;
-        int addNew;
+        bool addAttached;
         int appended;
         int returned;
     };
     // Three devices; a camera in the table takes one of them.
     const SCase cases[] = {
-        {true, 0, 0, 0, 0},  {true, 1, 0, 0, 0},  {true, 0, 1, 3, 3},  {false, 0, 0, 0, 0},
-        {false, 1, 0, 2, 0}, {false, 0, 1, 2, 2}, {false, 1, 1, 2, 2},
+        {true, 0, false, 0, 0},  {true, 1, false, 0, 0},  {true, 0, true, 3, 3},
+        {false, 0, false, 0, 0}, {false, 1, false, 2, 0}, {false, 0, true, 2, 2},
+        {false, 1, true, 2, 2},
     };
     const CDeviceTable table({{"Cam A", "/dev/v4l/by-id/a"},
                               {"Cam B", "/dev/v4l/by-id/b"},
@@ -174,17 +175,17 @@ TEST(CameraBindingTest, UnusedDevicesAreAppendedOnlyWhenAsked) {
             sys.AddCamera(Webcam("Yard", "Cam B", "/dev/v4l/by-id/b", 1));
         }
         const int before = sys.GetCameraCount();
-        const int result = BindCameras(sys, table.rows, table.count, c.addNew, "now");
+        const int result = BindCameras(sys, table.rows, table.count, c.addAttached, "now");
         EXPECT_EQ(sys.GetCameraCount() - before, c.appended)
-            << c.tableEmpty << c.searchNew << c.addNew;
-        EXPECT_EQ(result, c.returned) << c.tableEmpty << c.searchNew << c.addNew;
+            << c.tableEmpty << c.searchNew << c.addAttached;
+        EXPECT_EQ(result, c.returned) << c.tableEmpty << c.searchNew << c.addAttached;
     }
 }
 
 TEST(CameraBindingTest, AppendedCameraIsBuiltFromItsRow) {
     CSysData sys;
     const CDeviceTable table{{"Cam A", "/dev/v4l/by-id/a"}, {"Cam A", "/dev/v4l/by-id/a2"}};
-    ASSERT_EQ(BindCameras(sys, table.rows, table.count, 1, "2009-03-07 08:05"), 2);
+    ASSERT_EQ(BindCameras(sys, table.rows, table.count, true, "2009-03-07 08:05"), 2);
     const CCameraData& camera = sys.m_cameras[1];
     CCameraData expected;
     expected.m_type = "webcam";
@@ -201,10 +202,10 @@ TEST(CameraBindingTest, AppendedCameraIsBuiltFromItsRow) {
 TEST(CameraBindingTest, NoDevicesOrNoTable) {
     CSysData sys;
     sys.AddCamera(Webcam("Yard", "Cam B", "/dev/v4l/by-id/b", 0));
-    EXPECT_EQ(BindCameras(sys, nullptr, 3, 1, "now"), 0);
+    EXPECT_EQ(BindCameras(sys, nullptr, 3, true, "now"), 0);
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     const CDeviceTable table{{"Cam B", "/dev/v4l/by-id/b"}};
-    EXPECT_EQ(BindCameras(sys, table.rows, -2, 1, "now"), 0);
+    EXPECT_EQ(BindCameras(sys, table.rows, -2, true, "now"), 0);
     EXPECT_EQ(sys.GetCameraCount(), 1);
 }
 
@@ -213,7 +214,7 @@ TEST(CameraBindingTest, EmptyIdentifiersMatchNothing) {
     CSysData sys;
     sys.AddCamera(Webcam("Blank", "", "", -1));
     SCaptureDeviceInfo rows[1] = {};
-    BindCameras(sys, rows, 1, 0, "now");
+    BindCameras(sys, rows, 1, false, "now");
     EXPECT_EQ(sys.m_cameras[0].m_status, "Not Found");
     EXPECT_EQ(sys.m_cameras[0].m_captureIndex, -1);
 }

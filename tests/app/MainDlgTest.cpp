@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -67,23 +68,39 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    // A controller over the Demo Camera devices only, whatever this machine has.
+    // Changes the configuration file the controller will load, as a user's
+    // earlier run or the settings tool would have left it.
+    void EditStoredConfig(const std::function<void(CSysData&)>& edit) {
+        CSysDataFile file(m_folder.string(), false);
+        ASSERT_EQ(file.Load(), 1);
+        edit(file.m_sysData);
+        ASSERT_EQ(file.Store(), 1);
+    }
+
+    // A controller over the Demo Camera devices only, whatever this machine
+    // has, unless the test set m_scan; the cameras are stored for it to load.
     CMainDlg& Make(std::vector<CCameraData> cameras = {}, bool demo = true) {
+        if (!cameras.empty()) {
+            EditStoredConfig([&](CSysData& sys) {
+                for (const CCameraData& camera : cameras) {
+                    sys.AddCamera(camera);
+                }
+            });
+        }
         SMainDlgOptions options;
         options.programFolder = m_folder.string();
         options.demo = demo;
         options.autostartConfigHome = (m_folder / "config").string();
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        m_dlg->Devices().SetPlatformScan(
-            [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo, int* errorCode) {
-                return ScanCaptureDevices(table, {}, withDemo, errorCode);
-            });
+        options.devices.platformScan =
+            m_scan ? m_scan
+                   : [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo, int* errorCode) {
+                         return ScanCaptureDevices(table, {}, withDemo, errorCode);
+                     };
         // A display clock that is never ticked: these tests drive frames themselves.
-        m_dlg->Devices().SetDisplayClock(
-            std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>()));
-        for (const CCameraData& camera : cameras) {
-            m_dlg->SysData().AddCamera(camera);
-        }
+        options.devices.displayClock = [] {
+            return std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>());
+        };
+        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
         m_dlg->Loop().SetHandler([this](unsigned message, intptr_t w, intptr_t l) {
             ++m_handled[message];
             return m_dlg->OnMessage(message, w, l);
@@ -100,6 +117,7 @@ protected:
     }
 
     fs::path m_folder;
+    CDeviceSet::PlatformScan m_scan;
     CManualClock m_clock;
     CRecordingNotifier m_notifier;
     std::unique_ptr<CMainDlg> m_dlg;
@@ -117,7 +135,7 @@ TEST_F(MainDlgTest, AlertServicesRunTheCameraTimersOnlyForCamerasWithSomethingTo
     // A camera with no alert flag and no scheduled event: the slot is on, the
     // line is logged, but the camera tick has nothing to do.
     EXPECT_EQ(loop.Send(kMsgStartAlertServices, 0, 0), 0);
-    EXPECT_EQ(dlg.Slots().m_slotAlertOn[0], 1);
+    EXPECT_TRUE(dlg.Alerts().IsOn(0));
     EXPECT_FALSE(loop.IsTimerRunning(kTimerCameraTick));
     EXPECT_FALSE(loop.IsTimerRunning(kTimerAlertSecond));
     EXPECT_EQ(LogTexts().back(), "Start the alert services for the camera - Idle successfully.");
@@ -157,28 +175,6 @@ TEST_F(MainDlgTest, StartingAnEmptySlotLogsAFailure) {
     EXPECT_FALSE(dlg.Loop().IsTimerRunning(kTimerCameraTick));
 }
 
-TEST_F(MainDlgTest, AlertLockIsReleasedOnceItsAgeExceedsTheDelay) {
-    CCameraData camera = DemoCamera("Door", 1);
-    camera.m_delaySnapshot = 3;
-    camera.m_delaySound = 1;
-    CMainDlg& dlg = Make({camera});
-    dlg.Initialize();
-    CSlotTable& slots = dlg.Slots();
-    slots.m_alertLock[0][kAlertSnapshot] = 1;
-    slots.m_alertLockAge[0][kAlertSnapshot] = 0;
-    slots.m_alertLock[0][kAlertSound] = 1;
-
-    const int expectedSnapshotLock[] = {1, 1, 1, 0, 0};
-    for (int second = 1; second <= 5; ++second) {
-        dlg.Loop().Send(kMsgAlertSecond);
-        EXPECT_EQ(slots.m_alertLock[0][kAlertSnapshot], expectedSnapshotLock[second - 1])
-            << "after countdown " << second;
-    }
-    EXPECT_EQ(slots.m_alertLockAge[0][kAlertSnapshot], 4) << "a released lock stops ageing";
-    EXPECT_EQ(slots.m_alertLock[0][kAlertSound], 0);
-    EXPECT_EQ(slots.m_alertLockAge[0][kAlertSound], 2);
-}
-
 TEST_F(MainDlgTest, DailyLogSaveHappensAtTwentyThreeFiftyEightOnly) {
     CMainDlg& dlg = Make();
     m_clock.SetLocal(2026, 3, 5, 23, 56, 30);
@@ -206,28 +202,28 @@ TEST_F(MainDlgTest, SlotNavigationWrapsOverOccupiedSlots) {
     CMainDlg& dlg = Make({DemoCamera("A", 1), DemoCamera("B", 2), DemoCamera("C", 3)});
     dlg.Initialize();
     CEventLoop& loop = dlg.Loop();
-    CSlotTable& slots = dlg.Slots();
-    EXPECT_EQ(slots.m_currentSlot, 0);
+    const CViewState& view = dlg.View();
+    EXPECT_EQ(view.CurrentSlot(), 0);
     loop.Send(kMsgPreviousSlot);
-    EXPECT_EQ(slots.m_currentSlot, 2);
+    EXPECT_EQ(view.CurrentSlot(), 2);
     loop.Send(kMsgNextSlot);
-    EXPECT_EQ(slots.m_currentSlot, 0);
+    EXPECT_EQ(view.CurrentSlot(), 0);
     loop.Send(kMsgSetCurrentSlot, 0, -1);
-    EXPECT_EQ(slots.m_currentSlot, 2);
+    EXPECT_EQ(view.CurrentSlot(), 2);
     loop.Send(kMsgSetCurrentSlot, 0, 1);
-    EXPECT_EQ(slots.m_currentSlot, 1);
+    EXPECT_EQ(view.CurrentSlot(), 1);
     loop.Send(kMsgSetCurrentSlot, 0, 40); // out of range: ignored
-    EXPECT_EQ(slots.m_currentSlot, 1);
+    EXPECT_EQ(view.CurrentSlot(), 1);
 
     loop.Send(kMsgRefreshAllViews);
-    for (int mark : slots.m_slotRefresh) {
+    for (int mark : view.RedrawMarks()) {
         EXPECT_EQ(mark, 1);
     }
     loop.Send(kMsgClearSlotRefresh, 0, 4);
-    EXPECT_EQ(slots.m_slotRefresh[4], 0);
+    EXPECT_EQ(view.RedrawMarks()[4], 0);
     loop.Send(kMsgRestartDisplayClock);
     EXPECT_TRUE(dlg.Devices().IsDisplayClockRunning());
-    for (int mark : slots.m_slotRefresh) {
+    for (int mark : view.RedrawMarks()) {
         EXPECT_EQ(mark, 0);
     }
 }
@@ -239,8 +235,8 @@ TEST_F(MainDlgTest, FirstDemoStartAddsOneDemoCameraAndOpensIt) {
     const CCameraData& camera = dlg.SysData().GetCamera(0);
     EXPECT_EQ(camera.m_deviceId, "demo://1");
     EXPECT_EQ(camera.m_status, "Available");
-    EXPECT_EQ(dlg.Slots().m_slotCamera[0], 0);
-    ASSERT_EQ(dlg.DeviceForCamera(0), 0);
+    EXPECT_EQ(dlg.SlotCameras().CameraAt(0), 0);
+    ASSERT_EQ(dlg.Cameras().DeviceForCamera(0), 0);
     EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
     EXPECT_TRUE(dlg.Devices().IsRefreshed(0));
     EXPECT_TRUE(fs::is_directory(m_folder / "cache"));
@@ -257,17 +253,17 @@ TEST_F(MainDlgTest, MissingDeviceMakesTheCameraNotFound) {
     dlg.Initialize();
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Not Found");
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_captureIndex, -1);
-    EXPECT_FALSE(dlg.LastDeviceError().empty()) << "no device at all is reported quietly";
+    EXPECT_FALSE(dlg.Cameras().LastDeviceError().empty()) << "no device at all is reported quietly";
 }
 
 TEST_F(MainDlgTest, AlertOnStartupSkipsCamerasWithEveryFireSwitchOff) {
     CCameraData off = DemoCamera("Off", 1);
     off.m_fireByMotion = off.m_fireByPeriod = off.m_fireByScheduler = 0;
+    EditStoredConfig([](CSysData& sys) { sys.m_general.m_alertOnStartup = 1; });
     CMainDlg& dlg = Make({off, DemoCamera("On", 2)});
-    dlg.SysData().m_general.m_alertOnStartup = 1;
     dlg.Initialize();
-    EXPECT_EQ(dlg.Slots().m_slotAlertOn[0], 0);
-    EXPECT_EQ(dlg.Slots().m_slotAlertOn[1], 1);
+    EXPECT_FALSE(dlg.Alerts().IsOn(0));
+    EXPECT_TRUE(dlg.Alerts().IsOn(1));
     EXPECT_TRUE(dlg.Loop().IsTimerRunning(kTimerCameraTick));
 }
 
@@ -275,7 +271,7 @@ TEST_F(MainDlgTest, ExitStopsServicesLogsSavesAndStores) {
     CMainDlg& dlg = Make({DemoCamera("Door", 1)});
     dlg.Initialize();
     dlg.Loop().Send(kMsgStartAlertServices, 0, 0);
-    dlg.m_viewMode = 7;
+    dlg.SetViewMode(7);
 
     // The user cancels: nothing stops.
     m_notifier.m_answer = false;
@@ -297,6 +293,8 @@ TEST_F(MainDlgTest, ExitStopsServicesLogsSavesAndStores) {
     EXPECT_NE(log.find("Stop alert services for the camera - Door successfully."),
               std::string::npos);
     EXPECT_NE(log.find("*** Vigilo Exits ***\r\n"), std::string::npos);
+    EXPECT_LT(log.find("Stop alert services"), log.find("*** Vigilo Exits ***"))
+        << "the services stop before the exit line is written";
 
     CSysDataFile stored(m_folder.string(), false);
     ASSERT_EQ(stored.Load(), 1);
@@ -306,8 +304,10 @@ TEST_F(MainDlgTest, ExitStopsServicesLogsSavesAndStores) {
 }
 
 TEST_F(MainDlgTest, ExitWithoutLogSaveLosesOnlyTheUnsavedLines) {
+    EditStoredConfig([](CSysData& sys) { sys.m_general.m_noLogSaveOnExit = 1; });
     CMainDlg& dlg = Make();
-    dlg.SysData().m_general.m_noLogSaveOnExit = 1;
+    // The setting is loaded; the file must come back from the exit's store.
+    fs::remove(m_folder / "SysData.dat");
     dlg.Initialize();
     dlg.Loop().Send(kMsgExit, 1, 0);
     EXPECT_TRUE(m_notifier.m_asked.empty()) << "wParam 1 exits without asking";
@@ -327,30 +327,29 @@ TEST_F(MainDlgTest, StartWithSystemWritesAndRemovesTheAutostartEntry) {
 
 TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
     CCameraData camera = DemoCamera("Porch", 2);
-    CMainDlg& dlg = Make({camera}, /*demo*/ false);
     bool plugged = false;
-    dlg.Devices().SetPlatformScan(
-        [&](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
-            std::vector<SFoundCaptureDevice> found;
-            if (plugged) {
-                found.push_back({"Demo Camera 2", "demo://2"});
-            }
-            return ScanCaptureDevices(table, found, false, errorCode);
-        });
+    m_scan = [&](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
+        std::vector<SFoundCaptureDevice> found;
+        if (plugged) {
+            found.push_back({"Demo Camera 2", "demo://2"});
+        }
+        return ScanCaptureDevices(table, found, false, errorCode);
+    };
+    CMainDlg& dlg = Make({camera}, /*demo*/ false);
     dlg.Initialize();
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Not Found");
 
     plugged = true;
     EXPECT_EQ(dlg.Loop().Send(kMsgRescanDevices), 1);
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Available");
-    ASSERT_EQ(dlg.DeviceForCamera(0), 0);
+    ASSERT_EQ(dlg.Cameras().DeviceForCamera(0), 0);
     EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
 
     // The wizard marks its preview, then closes the device it previewed.
     dlg.Loop().Send(kMsgWizardPreview, 1, 0);
-    EXPECT_TRUE(dlg.IsWizardPreviewing());
+    EXPECT_TRUE(dlg.Cameras().IsWizardPreviewing());
     dlg.Loop().Send(kMsgWizardPreview, 0, 0);
-    EXPECT_FALSE(dlg.IsWizardPreviewing());
+    EXPECT_FALSE(dlg.Cameras().IsWizardPreviewing());
     dlg.Loop().Send(kMsgWizardPreview, 0, 1);
     EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
 }

@@ -283,6 +283,45 @@ TEST(CameraData, EmptySchedulerListAndLongName) {
     EXPECT_EQ(back.m_name, c.m_name);
 }
 
+// The predicates match the stored texts exactly; the setters write them as
+// the file holds them.
+TEST(CameraData, TypeAndStatusPredicates) {
+    struct SCase {
+        const char* type;
+        bool webcam;
+        bool network;
+    };
+    for (const SCase c : {SCase{"webcam", true, false}, SCase{"ipcamera", false, true},
+                          SCase{"Webcam", false, false}, SCase{"", false, false}}) {
+        CCameraData camera;
+        camera.m_type = c.type;
+        EXPECT_EQ(camera.IsWebcam(), c.webcam) << c.type;
+        EXPECT_EQ(camera.IsNetworkCamera(), c.network) << c.type;
+    }
+    struct SStatus {
+        const char* status;
+        bool available;
+        bool notFound;
+    };
+    for (const SStatus c : {SStatus{"Available", true, false}, SStatus{"Not Found", false, true},
+                            SStatus{"AVAILABLE", false, false}, SStatus{"", false, false}}) {
+        CCameraData camera;
+        camera.m_status = c.status;
+        EXPECT_EQ(camera.IsAvailable(), c.available) << c.status;
+        EXPECT_EQ(camera.IsNotFound(), c.notFound) << c.status;
+    }
+
+    CCameraData camera;
+    EXPECT_TRUE(camera.IsAvailable()) << "a new camera starts available";
+    EXPECT_FALSE(camera.IsWebcam());
+    camera.SetNotFound();
+    EXPECT_EQ(camera.m_status, "Not Found");
+    camera.SetAvailable();
+    EXPECT_EQ(camera.m_status, "Available");
+    camera.SetWebcam();
+    EXPECT_EQ(camera.m_type, "webcam");
+}
+
 std::string DefaultRemoteMonitorBytes(const std::string& home) {
     CBytes b;
     b.Str(home).I32s({8099, 1}).Strs({"", "", "any"}).I32s({0, 0, 0}).Str("all");

@@ -1,0 +1,164 @@
+#include "app/CameraSetup.h"
+
+#include "app/AppName.h"
+#include "app/CameraBinding.h"
+#include "app/EventLoop.h"
+#include "app/MessageRouter.h"
+#include "app/Messages.h"
+#include "app/UserNotifier.h"
+#include "base/Clock.h"
+#include "capture/CaptureErrors.h"
+#include "capture/DemoCaptureSource.h"
+#include "config/SysData.h"
+
+CCameraSetup::CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier,
+                           CEventLoop& loop, bool demo, const SDeviceHooks& hooks)
+    : m_sysData(sysData), m_clock(clock), m_notifier(notifier), m_loop(loop), m_demo(demo) {
+    hooks.ApplyTo(m_devices);
+    // The display clock runs on its own thread; buffers are resized on this one.
+    m_devices.SetSizeChanged([this](int device) { m_loop.Post(kMsgDeviceSizeChanged, 0, device); });
+}
+
+void CCameraSetup::RegisterRoutes(CMessageRouter& router) {
+    // 2206: rescan the capture devices quietly, bind the cameras to the new
+    // table and open their sources again; returns the device count.
+    router.Add(kMsgRescanDevices, [this](intptr_t, intptr_t) { return long{RescanAndRebind()}; });
+    // 2237: add every attached device no camera uses as a new camera; returns
+    // how many were added.
+    router.Add(kMsgAddAttachedCameras,
+               [this](intptr_t, intptr_t) { return long{AddAttachedCameras()}; });
+    // 2244 from the add-camera wizard: lParam 0 sets the preview flag to
+    // wParam; lParam 1 closes the source of device wParam.
+    router.Add(kMsgWizardPreview, [this](intptr_t wParam, intptr_t lParam) {
+        if (lParam == 0) {
+            m_wizardPreview = wParam != 0;
+        } else if (lParam == 1) {
+            m_devices.Close(static_cast<int>(wParam));
+        }
+        return 0L;
+    });
+    // 2246: device lParam's source delivers another size; its buffers follow.
+    router.Add(kMsgDeviceSizeChanged, [this](intptr_t, intptr_t device) {
+        m_devices.ResizeBuffers(static_cast<int>(device));
+        return 0L;
+    });
+}
+
+void CCameraSetup::Start() {
+    SetUpCameras();
+}
+
+void CCameraSetup::Stop() {
+    m_devices.StopDisplayClock();
+    m_devices.CloseAll();
+}
+
+std::string CCameraSetup::NowText() const {
+    return CreatedTimeText(m_clock.LocalTime());
+}
+
+void CCameraSetup::SetUpCameras() {
+    RescanDevices(true);
+    // A first demonstration run gets one Demo Camera to watch: the first demo
+    // row is added as an attached camera would be; the binding below then
+    // ties it to its row in the whole table.
+    const std::string now = NowText();
+    if (m_demo && m_sysData.GetCameraCount() == 0) {
+        const SCaptureDeviceInfo(&table)[kSlotCount] = m_devices.Table();
+        for (int device = 0; device < m_devices.Count(); ++device) {
+            if (CDemoCaptureSource::SceneOfId(table[device].deviceId) > 0) {
+                BindCameras(m_sysData, &table[device], 1, true, now);
+                break;
+            }
+        }
+    }
+    BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, now);
+    AssignSlots();
+    OpenCameraSources();
+    m_devices.StartDisplayClock();
+}
+
+int CCameraSetup::RescanDevices(bool quiet) {
+    int errorCode = 0;
+    int count = m_devices.Scan(m_demo, &errorCode);
+    if (count < 0) {
+        const char* text = CaptureErrorText(errorCode);
+        m_lastDeviceError = text ? text : kCaptureLastResortText;
+        if (!quiet) {
+            m_notifier.Show("Corvane Vigilo", m_lastDeviceError, CUserNotifier::EIcon::Warning);
+        }
+    }
+    return count;
+}
+
+// A rescan replaces every source, so the cameras are bound to the new device
+// table and their sources opened again: a device that came back is picked up.
+int CCameraSetup::RescanAndRebind() {
+    int count = RescanDevices(true);
+    BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, NowText());
+    OpenCameraSources();
+    return count;
+}
+
+int CCameraSetup::AddAttachedCameras() {
+    int added = BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), true, NowText());
+    if (added > 0) {
+        AssignSlots();
+        OpenCameraSources();
+    }
+    return added;
+}
+
+void CCameraSetup::AssignSlots() {
+    m_slots.AssignInOrder(m_sysData.GetCameraCount());
+    if (m_slotsAssigned) {
+        m_slotsAssigned();
+    }
+}
+
+void CCameraSetup::OpenCameraSources() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        int camera = m_slots.CameraAt(slot);
+        if (camera < 0) {
+            continue;
+        }
+        CCameraData& data = m_sysData.GetCamera(camera);
+        if (!data.IsWebcam() || data.m_enabled != 1 || !data.IsAvailable()) {
+            continue;
+        }
+        int device = DeviceForCamera(camera);
+        if (device < 0 || m_devices.Open(device) != 1) {
+            data.SetNotFound();
+            int code = device < 0 ? 0 : m_devices.Source(device)->LastError();
+            if (code != 0) {
+                const char* text = CaptureErrorText(code);
+                m_notifier.Show(kAppName, text ? text : kCaptureLastResortText,
+                                CUserNotifier::EIcon::Warning);
+            }
+            continue;
+        }
+        // Shown cameras are refreshed by the display clock.
+        m_devices.SetRefreshed(device, true);
+    }
+}
+
+int CCameraSetup::DeviceForCamera(int camera) const {
+    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
+        return -1;
+    }
+    const CCameraData& data = m_sysData.GetCamera(camera);
+    if (!data.IsWebcam() || data.m_captureIndex < 0 || data.m_captureIndex >= m_devices.Count()) {
+        return -1;
+    }
+    return data.m_captureIndex;
+}
+
+void CCameraSetup::RefreshReference(int slot) {
+    int device = DeviceForCamera(m_slots.CameraAt(slot));
+    if (device < 0) {
+        return;
+    }
+    if (m_devices.TakeCurrentFrame(device)) {
+        m_devices.DetectorFrames(device).CopyCurrentToReference();
+    }
+}

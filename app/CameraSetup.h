@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/Component.h"
+#include "app/DeviceSet.h"
+#include "app/SlotCameras.h"
+
+#include <functional>
+#include <string>
+
+class CClock;
+class CEventLoop;
+class CSysData;
+class CUserNotifier;
+
+// The cameras' set-up: scans the capture devices, binds the camera table to
+// them, gives the slots their cameras and opens the sources of the cameras
+// shown. It owns the device set and the slot -> camera assignment; the rest
+// of the controller reads them through the const accessors.
+class CCameraSetup : public CComponent {
+public:
+    // Told after the slots were given their cameras again.
+    using SlotsAssignedFn = std::function<void()>;
+
+    // With `demo`, the Demo Camera devices are offered and a first start adds one.
+    CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier, CEventLoop& loop,
+                 bool demo, const SDeviceHooks& hooks);
+
+    void SetSlotsAssigned(SlotsAssignedFn fn) { m_slotsAssigned = std::move(fn); }
+
+    const CSlotCameras& Slots() const { return m_slots; }
+    const CDeviceSet& Devices() const { return m_devices; }
+    // The device a camera's frames come from; -1 for a camera that is not a
+    // webcam bound to a device of the last scan.
+    int DeviceForCamera(int camera) const;
+    // The text of the last failed device scan.
+    const std::string& LastDeviceError() const { return m_lastDeviceError; }
+    // While the add-camera wizard previews a device (message 2244).
+    bool IsWizardPreviewing() const { return m_wizardPreview; }
+
+    // Makes the newest frame of the slot's camera its detector's reference.
+    void RefreshReference(int slot);
+    void StartDisplayClock() { m_devices.StartDisplayClock(); }
+    void StopDisplayClock() { m_devices.StopDisplayClock(); }
+
+    void RegisterRoutes(CMessageRouter& router) override;
+    // Scans, binds, assigns the slots, opens the sources and starts the
+    // display clock.
+    void Start() override;
+    // Stops the display clock and closes every source.
+    void Stop() override;
+
+private:
+    void SetUpCameras();
+    int RescanDevices(bool quiet);
+    int RescanAndRebind();
+    int AddAttachedCameras();
+    void AssignSlots();
+    void OpenCameraSources();
+    std::string NowText() const;
+
+    CSysData& m_sysData;
+    CClock& m_clock;
+    CUserNotifier& m_notifier;
+    CEventLoop& m_loop;
+    bool m_demo;
+    CDeviceSet m_devices;
+    CSlotCameras m_slots;
+    std::string m_lastDeviceError;
+    // Set while the add-camera wizard previews a device.
+    bool m_wizardPreview = false;
+    SlotsAssignedFn m_slotsAssigned;
+};
