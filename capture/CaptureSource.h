@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
-// A local video source that hands out its newest frame when asked. It is
-// polled: Open and Close run on the controller's thread, GrabFrame may run on
-// the display clock's thread and the controller's thread at the same time.
+// A video source, a local device or a network camera, that hands out its
+// newest frame when asked. It is polled: Open and Close run on the
+// controller's thread, GrabFrame may run on the display clock's thread and the
+// controller's thread at the same time. Which kind a source is matters only to
+// the factory (CaptureSourceFactory.h).
 class CCaptureSource {
 public:
     virtual ~CCaptureSource() = default;

@@ -2,6 +2,7 @@
 
 #include "capture/DemoCaptureSource.h"
 #include "capture/FfmpegCaptureSource.h"
+#include "capture/IpCameraSource.h"
 
 std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
                                                     const std::string& displayName) {
@@ -12,6 +13,15 @@ std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
         source = std::make_unique<CFfmpegCaptureSource>();
     }
     source->m_deviceId = deviceId;
+    source->m_displayName = displayName;
+    return source;
+}
+
+std::unique_ptr<CCaptureSource> CreateNetworkCameraSource(const SIpCameraSettings& settings,
+                                                          const std::string& displayName,
+                                                          SFrameSize frameSize, CClock* clock) {
+    auto source = std::make_unique<CIpCameraSource>(settings, frameSize, clock);
+    source->m_deviceId = settings.m_ipUrl;
     source->m_displayName = displayName;
     return source;
 }

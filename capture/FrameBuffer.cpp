@@ -44,15 +44,6 @@ int CFrameBuffer::WriteFrom(CCaptureSource& source) {
     return kWriteOk;
 }
 
-int CFrameBuffer::WriteWith(const std::function<bool(uint8_t* frame, SFrameSize size)>& fill) {
-    std::lock_guard writer(m_writerMutex);
-    if (!fill(m_back.data(), m_size)) {
-        return kWriteNoFrame;
-    }
-    Publish();
-    return kWriteOk;
-}
-
 int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size) const {
     std::lock_guard lock(m_mutex);
     if (size != nullptr) {

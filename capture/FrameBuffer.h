@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/CaptureSource.h"
 #include "base/Frame.h"
+#include "capture/CaptureSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +32,6 @@ public:
 
     // Grabs the source's newest frame into the buffer.
     int WriteFrom(CCaptureSource& source);
-
-    // Lets `fill` write a frame of Size() into the back buffer; it returns
-    // false when it had no frame. For sources that are not CCaptureSources.
-    int WriteWith(const std::function<bool(uint8_t* frame, SFrameSize size)>& fill);
 
     // Copies the whole current frame when it fits; 1 on success, else 0.
     int CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size = nullptr) const;

@@ -1,9 +1,9 @@
 #include "capture/IpCamera.h"
 
 #include "base/StringUtil.h"
-#include "capture/HttpClient.h"
-#include "capture/HttpResponse.h"
 #include "capture/IpCameraJpeg.h"
+#include "net/HttpClient.h"
+#include "net/HttpResponse.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/HttpAuth.h"
-#include "capture/HttpClient.h"
+#include "net/HttpAuth.h"
+#include "net/HttpClient.h"
 
 #include <cstdint>
 #include <string>

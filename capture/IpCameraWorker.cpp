@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 CIpCameraWorker::CIpCameraWorker(const SIpCameraSettings& settings, int width, int height,
-                                 const SIpFetchOptions& options, int intervalMs)
+                                 const SIpFetchOptions& options, int intervalMs, CClock& clock)
     : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
       m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
-      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_front(FrameBytes(m_width, m_height), 0),
-      m_back(FrameBytes(m_width, m_height), 0) {}
+      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_pause(clock),
+      m_front(FrameBytes(m_width, m_height), 0), m_back(FrameBytes(m_width, m_height), 0) {}
 
 CIpCameraWorker::~CIpCameraWorker() {
     Stop();
@@ -43,6 +43,7 @@ bool CIpCameraWorker::Start() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = false;
         }
+        m_pause.Rearm();
         m_thread = std::thread(&CIpCameraWorker::Run, this);
     } catch (const std::exception&) {
         return false;
@@ -57,7 +58,7 @@ void CIpCameraWorker::Stop() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
-    m_wake.notify_all();
+    m_pause.Interrupt();
     // Wakes a fetch blocked in lookup, connect or receive.
     eventfd_write(m_wakeFd, 1);
     m_thread.join();
@@ -67,11 +68,20 @@ void CIpCameraWorker::Stop() {
 }
 
 SIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {
+    return Copy(frame, width, height, false);
+}
+
+SIpLatest CIpCameraWorker::LatestFresh(std::uint8_t* frame, int width, int height) const {
+    return Copy(frame, width, height, true);
+}
+
+SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, int width, int height, bool freshOnly) const {
     SIpLatest latest;
     std::lock_guard<std::mutex> lock(m_mutex);
     latest.m_fresh = m_fresh;
     latest.m_sequence = m_sequence;
-    if (m_hasPicture && frame && width == m_width && height == m_height) {
+    if (m_hasPicture && (m_fresh || !freshOnly) && frame && width == m_width &&
+        height == m_height) {
         std::memcpy(frame, m_front.data(), m_front.size());
         latest.m_hasPicture = true;
     }
@@ -88,7 +98,7 @@ void CIpCameraWorker::Run() {
     options.m_cancelFd = m_wakeFd;
     options.m_authCache = &m_authCache;
     for (;;) {
-        const auto started = std::chrono::steady_clock::now();
+        const CClock::MonoTime started = m_pause.Clock().Monotonic();
         SIpFetchResult result;
         const bool ok =
             FetchIpFrame(m_settings, m_back.data(), m_width, m_height, options, &result);
@@ -111,9 +121,7 @@ void CIpCameraWorker::Run() {
             } catch (...) {
             }
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_wake.wait_until(lock, started + std::chrono::milliseconds(m_intervalMs),
-                              [this] { return m_stop; }))
+        if (!m_pause.WaitUntil(started + std::chrono::milliseconds(m_intervalMs)))
             return;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "capture/HttpAuth.h"
+#include "base/Clock.h"
 #include "capture/IpCamera.h"
+#include "net/HttpAuth.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,9 +23,11 @@ struct SIpLatest {
 class CIpCameraWorker {
 public:
     // intervalMs: time between the starts of two fetches (a slower fetch is
-    // followed at once by the next).
+    // followed at once by the next), in clock's time. The socket time-outs of
+    // a fetch are real time whatever the clock.
     CIpCameraWorker(const SIpCameraSettings& settings, int width, int height,
-                    const SIpFetchOptions& options = {}, int intervalMs = 100);
+                    const SIpFetchOptions& options = {}, int intervalMs = 100,
+                    CClock& clock = SystemClock());
     ~CIpCameraWorker();
     CIpCameraWorker(const CIpCameraWorker&) = delete;
     CIpCameraWorker& operator=(const CIpCameraWorker&) = delete;
@@ -44,11 +46,15 @@ public:
     // Nothing is copied (m_hasPicture false) before the first picture or when
     // width x height differs from the worker's size.
     SIpLatest Latest(std::uint8_t* frame, int width, int height) const;
+    // As Latest, but copies only while the most recent completed fetch
+    // succeeded: a dead camera's last picture is not handed out as current.
+    SIpLatest LatestFresh(std::uint8_t* frame, int width, int height) const;
     // The outcome of the most recent completed fetch.
     SIpFetchResult LastResult() const;
 
 private:
     void Run();
+    SIpLatest Copy(std::uint8_t* frame, int width, int height, bool freshOnly) const;
 
     const SIpCameraSettings m_settings;
     const int m_width;
@@ -56,13 +62,13 @@ private:
     const SIpFetchOptions m_options;
     const int m_intervalMs;
     std::function<void(bool)> m_onFetched;
+    CClockWaiter m_pause; // between two fetches; Stop cuts it short
 
     int m_wakeFd = -1; // eventfd: readable = stop now
     std::thread m_thread;
     CHttpAuthCache m_authCache; // worker thread only
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     bool m_stop = false;
     std::vector<std::uint8_t> m_front; // newest picture, under m_mutex
     std::vector<std::uint8_t> m_back;  // worker thread only

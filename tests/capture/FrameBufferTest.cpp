@@ -112,7 +112,7 @@ TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {
     EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteNoFrame);
     ASSERT_EQ(demo.Open("demo://1"), 1);
     EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteOk);
-    EXPECT_EQ(buffer.WriteWith([](uint8_t*, SFrameSize) { return false; }),
-              CFrameBuffer::kWriteNoFrame);
+    demo.Close();
+    EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteNoFrame);
     EXPECT_EQ(buffer.Sequence(), 1u);
 }

@@ -1,8 +1,11 @@
 #include "capture/IpCamera.h"
+#include "base/Clock.h"
 #include "base/Frame.h"
-#include "capture/HttpAuth.h"
-#include "capture/HttpMd5.h"
+#include "capture/IpCameraFixture.h"
 #include "capture/IpCameraWorker.h"
+#include "net/Crypto.h"
+#include "net/HttpAuth.h"
+#include "support/TestHttpServer.h"
 #include "support/TestJpeg.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +18,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <turbojpeg.h>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using namespace std::chrono_literals;
-
-// Generous bound for anything that should happen "soon" on a loaded machine;
-// only reached when something is broken.
-constexpr auto kPatience = 20s;
-
-// ---- Pictures --------------------------------------------------------------
-
-std::string AsText(const JpegBytes& jpeg) {
-    return std::string(jpeg.begin(), jpeg.end());
-}
-
-std::string CameraPicture() {
-    return AsText(QuadrantJpeg(64, 48));
-}
+using namespace ipcamtest;
 
 // Noise does not compress: a real JPEG well over the 512 KB fetch buffer.
 std::string HugeJpeg() {
@@ -55,184 +40,18 @@ std::string HugeJpeg() {
     return AsText(EncodeJpeg(pixels, width, height, TJPF_BGR, TJSAMP_444, 100));
 }
 
-constexpr int kWidth = 32;
-constexpr int kHeight = 24;
-
-void ExpectQuadrants(const Bytes& frame) {
-    for (int qy = 0; qy < 2; ++qy) {
-        for (int qx = 0; qx < 2; ++qx) {
-            const int x = kWidth / 4 + qx * kWidth / 2;
-            const int y = kHeight / 4 + qy * kHeight / 2;
-            // Bottom row first: picture row y is frame row height - 1 - y.
-            const std::uint8_t* p =
-                &frame[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-            SCOPED_TRACE(testing::Message() << "quadrant " << qx << "," << qy);
-            EXPECT_NEAR(p[0], kQuadrants[qy][qx].b, 24);
-            EXPECT_NEAR(p[1], kQuadrants[qy][qx].g, 24);
-            EXPECT_NEAR(p[2], kQuadrants[qy][qx].r, 24);
-        }
-    }
-}
-
-Bytes Prepared() {
-    return Bytes(FrameBytes(kWidth, kHeight), 0x5a);
-}
-
-// ---- A camera on 127.0.0.1 -------------------------------------------------
-
-struct CReply {
-    std::string bytes;
-    // Keep the connection open after the bytes until the client closes it,
-    // as a camera that ignores "Connection: close" (or never answers) does.
-    bool holdOpen = false;
-};
-
-using CHandler = std::function<CReply(const std::string& request, int index)>;
-
-class CCameraServer {
-public:
-    explicit CCameraServer(CHandler handler) : m_handler(std::move(handler)) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 16) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            ::pipe(m_stop) != 0)
-            ADD_FAILURE() << "cannot start the test camera";
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-
-    ~CCameraServer() {
-        [[maybe_unused]] const ssize_t n = ::write(m_stop[1], "x", 1);
-        m_thread.join();
-        ::close(m_listen);
-        ::close(m_stop[0]);
-        ::close(m_stop[1]);
-    }
-
-    int Port() const { return m_port; }
-
-    std::vector<std::string> Requests() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-    bool WaitForRequests(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, [&] { return m_requests.size() >= count; });
-    }
-
-private:
-    // Readable fd, or false once the server is stopping.
-    bool WaitReadable(int fd) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0) {
-        }
-        return fds[1].revents == 0;
-    }
-
-    void Run() {
-        while (WaitReadable(m_listen)) {
-            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            Serve(fd);
-            ::close(fd);
-        }
-    }
-
-    void Serve(int fd) {
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            if (!WaitReadable(fd))
-                return;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        int index = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            index = static_cast<int>(m_requests.size());
-            m_requests.push_back(request);
-        }
-        m_changed.notify_all();
-        const CReply reply = m_handler(request, index);
-        // Small pieces make the client assemble the answer from many reads.
-        for (std::size_t sent = 0; sent < reply.bytes.size();) {
-            const ssize_t n =
-                ::send(fd, reply.bytes.data() + sent,
-                       std::min<std::size_t>(reply.bytes.size() - sent, 1500), MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += static_cast<std::size_t>(n);
-        }
-        if (reply.holdOpen) {
-            while (WaitReadable(fd) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
-            }
-        }
-    }
-
-    CHandler m_handler;
-    int m_listen = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_requests;
-};
-
-std::string Ok(const std::string& body, const std::string& extraHeaders = "") {
-    return "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
-}
-
-// A port that refuses: bound once, then closed.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-SIpCameraSettings Camera(int port, const std::string& path = "snapshot.jpg") {
-    SIpCameraSettings settings;
-    settings.m_ipUrl = "http://127.0.0.1:" + std::to_string(port) + "/" + path;
-    settings.m_ipPort = ClosedPort(); // the port in the URL must win
-    return settings;
-}
-
-SIpFetchOptions Patient() {
-    SIpFetchOptions options;
-    options.m_connectTimeoutMs = 10000;
-    options.m_receiveTimeoutMs = 10000;
-    options.m_totalTimeoutMs = 30000;
-    return options;
-}
-
 // ---- One fetch --------------------------------------------------------------
 
 TEST(IpCameraFetchTest, SendsTheRequestBytes) {
-    CCameraServer server([](const std::string&, int) { return CReply{Ok(CameraPicture())}; });
+    CTestHttpServer server(
+        [](const std::string&, int) { return STestReply{TestHttpOk(CameraPicture())}; });
     const std::string port = std::to_string(server.Port());
     const struct {
         std::string url;
         int ipPort;
         std::string request;
     } cases[] = {
-        {"http://127.0.0.1:" + port + "/snapshot.jpg", ClosedPort(),
+        {"http://127.0.0.1:" + port + "/snapshot.jpg", ClosedTestPort(),
          "GET /snapshot.jpg HTTP/1.1\r\nHost: 127.0.0.1:" + port +
              "\r\nPragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n"},
         {"127.0.0.1", server.Port(),
@@ -274,22 +93,22 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
 
     const struct {
         const char* name;
-        CReply reply;
+        STestReply reply;
         bool ok;
         EIpFetchError error;
         int status;
     } cases[] = {
-        {"headers and JPEG", {Ok(jpeg)}, true, EIpFetchError::None, 200},
+        {"headers and JPEG", {TestHttpOk(jpeg)}, true, EIpFetchError::None, 200},
         {"bare JPEG", {jpeg}, true, EIpFetchError::None, 0},
         {"ended by close", {"HTTP/1.0 200 OK\r\n\r\n" + jpeg}, true, EIpFetchError::None, 200},
         {"chunked", {chunked}, true, EIpFetchError::None, 200},
-        {"sized, kept open", {Ok(jpeg), true}, true, EIpFetchError::None, 200},
+        {"sized, kept open", {TestHttpOk(jpeg), true}, true, EIpFetchError::None, 200},
         {"buffer filled exactly", {exact}, true, EIpFetchError::None, 0},
         {"one byte over the buffer", {overByOne}, false, EIpFetchError::TooLarge, 0},
-        {"picture over 512 KB", {Ok(huge)}, false, EIpFetchError::TooLarge, 0},
+        {"picture over 512 KB", {TestHttpOk(huge)}, false, EIpFetchError::TooLarge, 0},
         {"bare picture over 512 KB", {huge}, false, EIpFetchError::TooLarge, 0},
-        {"not a JPEG", {Ok("<html>hello</html>")}, false, EIpFetchError::NotJpeg, 200},
-        {"empty body", {Ok("")}, false, EIpFetchError::NotJpeg, 200},
+        {"not a JPEG", {TestHttpOk("<html>hello</html>")}, false, EIpFetchError::NotJpeg, 200},
+        {"empty body", {TestHttpOk("")}, false, EIpFetchError::NotJpeg, 200},
         {"JPEG cut short",
          {"HTTP/1.0 200 OK\r\n\r\n" + jpeg.substr(0, jpeg.size() / 2)},
          false,
@@ -311,7 +130,7 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CCameraServer server([&](const std::string&, int) { return c.reply; });
+        CTestHttpServer server([&](const std::string&, int) { return c.reply; });
         // Short enough that a fetch waiting for a close that never comes
         // fails the "kept open" case instead of passing slowly.
         SIpFetchOptions options = Patient();
@@ -333,7 +152,7 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
 
 TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
     // A camera that takes the request and never answers.
-    CCameraServer silent([](const std::string&, int) { return CReply{"", true}; });
+    CTestHttpServer silent([](const std::string&, int) { return STestReply{"", true}; });
     SIpFetchOptions options = Patient();
     options.m_receiveTimeoutMs = 300;
     Bytes frame = Prepared();
@@ -345,7 +164,7 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
 
     SIpCameraSettings refused;
     refused.m_ipUrl = "127.0.0.1";
-    refused.m_ipPort = ClosedPort();
+    refused.m_ipPort = ClosedTestPort();
     EXPECT_FALSE(FetchIpFrame(refused, frame.data(), kWidth, kHeight, Patient(), &result));
     EXPECT_EQ(result.m_error, EIpFetchError::Network);
     EXPECT_EQ(result.m_httpError, EHttpError::Connect);
@@ -402,10 +221,10 @@ const std::string kUnauthorized = "HTTP/1.1 401 Unauthorized\r\nContent-Length: 
 
 TEST(IpCameraFetchTest, AnswersBasicChallenges) {
     const std::string jpeg = CameraPicture();
-    CCameraServer server([&](const std::string& request, int) {
+    CTestHttpServer server([&](const std::string& request, int) {
         if (HeaderOf(request, "Authorization") == "Basic dXNlcjpzM2NyZXQ=") // user:s3cret
-            return CReply{Ok(jpeg)};
-        return CReply{kUnauthorized + "WWW-Authenticate: Basic realm=\"camera\"\r\n\r\n"};
+            return STestReply{TestHttpOk(jpeg)};
+        return STestReply{kUnauthorized + "WWW-Authenticate: Basic realm=\"camera\"\r\n\r\n"};
     });
     SIpCameraSettings settings = Camera(server.Port());
     settings.m_ipUser = "user";
@@ -440,7 +259,7 @@ public:
     CDigestCamera() : m_server([this](const std::string& r, int) { return Handle(r); }) {}
 
     int Port() const { return m_server.Port(); }
-    const CCameraServer& Server() const { return m_server; }
+    const CTestHttpServer& Server() const { return m_server; }
     void NewNonce() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_nonce += "x";
@@ -451,35 +270,35 @@ public:
     }
 
 private:
-    CReply Handle(const std::string& request) {
+    STestReply Handle(const std::string& request) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::string header = HeaderOf(request, "Authorization");
         const auto parsed = ParseHttpChallenges(header);
         if (parsed.size() == 1 && parsed[0].m_scheme == "digest") {
             const SHttpChallenge& a = parsed[0];
             const std::string target = request.substr(4, request.find(' ', 4) - 4);
-            const std::string ha1 = CHttpMd5::Hex("admin:cam realm:p@ss");
-            const std::string ha2 = CHttpMd5::Hex("GET:" + a.Param("uri"));
-            const std::string expected = CHttpMd5::Hex(ha1 + ":" + m_nonce + ":" + a.Param("nc") +
-                                                       ":" + a.Param("cnonce") + ":auth:" + ha2);
+            const std::string ha1 = Md5Hex("admin:cam realm:p@ss");
+            const std::string ha2 = Md5Hex("GET:" + a.Param("uri"));
+            const std::string expected = Md5Hex(ha1 + ":" + m_nonce + ":" + a.Param("nc") + ":" +
+                                                a.Param("cnonce") + ":auth:" + ha2);
             if (a.Param("username") == "admin" && a.Param("realm") == "cam realm" &&
                 a.Param("nonce") == m_nonce && a.Param("uri") == target &&
                 a.Param("qop") == "auth" && a.Param("opaque") == "op4que" &&
                 a.Param("response") == expected) {
                 m_counts.push_back(a.Param("nc"));
-                return CReply{Ok(m_jpeg)};
+                return STestReply{TestHttpOk(m_jpeg)};
             }
         }
-        return CReply{kUnauthorized + "WWW-Authenticate: Basic realm=\"cam realm\"\r\n" +
-                      "WWW-Authenticate: Digest realm=\"cam realm\", qop=\"auth,auth-int\", " +
-                      "nonce=\"" + m_nonce + "\", opaque=\"op4que\", algorithm=MD5\r\n\r\n"};
+        return STestReply{kUnauthorized + "WWW-Authenticate: Basic realm=\"cam realm\"\r\n" +
+                          "WWW-Authenticate: Digest realm=\"cam realm\", qop=\"auth,auth-int\", " +
+                          "nonce=\"" + m_nonce + "\", opaque=\"op4que\", algorithm=MD5\r\n\r\n"};
     }
 
     mutable std::mutex m_mutex;
     std::string m_nonce = "5f3c1e";
     std::vector<std::string> m_counts;
     const std::string m_jpeg = CameraPicture();
-    CCameraServer m_server;
+    CTestHttpServer m_server;
 };
 
 TEST(IpCameraFetchTest, AnswersDigestChallenges) {
@@ -512,40 +331,12 @@ TEST(IpCameraFetchTest, AnswersDigestChallenges) {
 
 // ---- The worker -------------------------------------------------------------
 
-// Counts the worker's completed fetches for the test thread to wait on.
-class CFetchLog {
-public:
-    std::function<void(bool)> Callback() {
-        return [this](bool ok) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++(ok ? m_ok : m_failed);
-            }
-            m_changed.notify_all();
-        };
-    }
-    bool WaitFor(int ok, int failed) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience,
-                                  [&] { return m_ok >= ok && m_failed >= failed; });
-    }
-    int Completed() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_ok + m_failed;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_ok = 0;
-    int m_failed = 0;
-};
-
 TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) {
     const std::string jpeg = CameraPicture();
     std::atomic<bool> broken{false};
-    CCameraServer server([&](const std::string&, int) {
-        return CReply{broken ? "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n" : Ok(jpeg)};
+    CTestHttpServer server([&](const std::string&, int) {
+        return STestReply{broken ? "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"
+                                 : TestHttpOk(jpeg)};
     });
     CFetchLog log;
     CIpCameraWorker worker(Camera(server.Port()), kWidth, kHeight, Patient(), 5);
@@ -575,6 +366,10 @@ TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) 
     EXPECT_TRUE(latest.m_hasPicture);
     EXPECT_FALSE(latest.m_fresh);
     ExpectQuadrants(frame);
+    // Only the current picture of a camera that answers is fresh.
+    frame = Prepared();
+    EXPECT_FALSE(worker.LatestFresh(frame.data(), kWidth, kHeight).m_hasPicture);
+    EXPECT_EQ(frame, Prepared());
     EXPECT_EQ(worker.LastResult().m_error, EIpFetchError::HttpStatus);
     EXPECT_EQ(worker.LastResult().m_httpStatus, 503);
 
@@ -588,7 +383,7 @@ TEST(IpCameraWorkerTest, HandsOverTheNewestPictureAndKeepsItWhenTheCameraFails) 
 }
 
 TEST(IpCameraWorkerTest, ASilentCameraNeverHoldsUpTheTickOrStop) {
-    CCameraServer silent([](const std::string&, int) { return CReply{"", true}; });
+    CTestHttpServer silent([](const std::string&, int) { return STestReply{"", true}; });
     SIpFetchOptions options = Patient();
     options.m_receiveTimeoutMs = 120000; // far longer than this test may take
     options.m_totalTimeoutMs = 120000;
@@ -619,7 +414,7 @@ TEST(IpCameraWorkerTest, StopsWhileLookingUpOrConnecting) {
     // camera makes the worker cycle through connect as fast as it can.
     SIpCameraSettings refused;
     refused.m_ipUrl = "localhost";
-    refused.m_ipPort = ClosedPort();
+    refused.m_ipPort = ClosedTestPort();
     CFetchLog log;
     CIpCameraWorker worker(refused, kWidth, kHeight, Patient(), 1);
     worker.SetOnFetched(log.Callback());
@@ -632,6 +427,26 @@ TEST(IpCameraWorkerTest, StopsWhileLookingUpOrConnecting) {
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(log.WaitFor(0, 4));
     worker.Stop();
+}
+
+TEST(IpCameraWorkerTest, PausesBetweenFetchesInTheClocksTime) {
+    CTestHttpServer server(
+        [](const std::string&, int) { return STestReply{TestHttpOk(CameraPicture())}; });
+    CManualClock clock;
+    CFetchLog log;
+    // An hour between fetches: only the test's clock can bring the second one.
+    CIpCameraWorker worker(Camera(server.Port()), kWidth, kHeight, Patient(), 3600000, clock);
+    worker.SetOnFetched(log.Callback());
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(log.WaitFor(1, 0));
+    clock.Advance(3599999);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    clock.Advance(1);
+    ASSERT_TRUE(log.WaitFor(2, 0));
+    EXPECT_EQ(server.Requests().size(), 2u);
+    // Stop ends the pause although the clock stands still.
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "capture/HttpResponse.h"
+#include "net/HttpResponse.h"
 
 #include "base/StringUtil.h"
 
@@ -121,7 +121,8 @@ CHttpResponse::EState CHttpResponse::ParseHead(const std::string& bytes) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
             continue; // a broken header line tells us nothing; skip it
-        m_headers.emplace_back(ToLowerAscii(Trim(line.substr(0, colon), kHeaderSpace)), Trim(line.substr(colon + 1), kHeaderSpace));
+        m_headers.emplace_back(ToLowerAscii(Trim(line.substr(0, colon), kHeaderSpace)),
+                               Trim(line.substr(colon + 1), kHeaderSpace));
     }
 
     for (const std::string& value : Headers("content-length")) {

@@ -1,7 +1,7 @@
-#include "capture/HttpAuth.h"
+#include "net/HttpAuth.h"
 
 #include "base/StringUtil.h"
-#include "capture/HttpMd5.h"
+#include "net/Crypto.h"
 
 #include <cctype>
 #include <cstdio>
@@ -140,34 +140,7 @@ std::vector<SHttpChallenge> ParseHttpChallenges(std::string_view value) {
 }
 
 std::string HttpBasicAuthorization(const std::string& user, const std::string& password) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::string plain = user + ":" + password;
-    std::string out = "Basic ";
-    std::size_t i = 0;
-    for (; i + 2 < plain.size(); i += 3) {
-        const unsigned n = static_cast<unsigned char>(plain[i]) << 16 |
-                           static_cast<unsigned char>(plain[i + 1]) << 8 |
-                           static_cast<unsigned char>(plain[i + 2]);
-        out += kAlphabet[n >> 18];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
-    }
-    if (i + 1 == plain.size()) {
-        const unsigned n = static_cast<unsigned char>(plain[i]) << 16;
-        out += kAlphabet[n >> 18];
-        out += kAlphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == plain.size()) {
-        const unsigned n = static_cast<unsigned char>(plain[i]) << 16 |
-                           static_cast<unsigned char>(plain[i + 1]) << 8;
-        out += kAlphabet[n >> 18];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return "Basic " + Base64Encode(user + ":" + password);
 }
 
 bool HttpDigestSupported(const SHttpChallenge& challenge) {
@@ -192,16 +165,20 @@ std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::
     char ncText[9];
     std::snprintf(ncText, sizeof ncText, "%08x", nc);
 
-    std::string ha1 = CHttpMd5::Hex(user + ":" + realm + ":" + password);
+    std::string ha1 = Md5Hex(user + ":" + realm + ":" + password);
     if (ToLowerAscii(algorithm) == "md5-sess")
-        ha1 = CHttpMd5::Hex(ha1 + ":" + nonce + ":" + cnonce);
+        ha1 = Md5Hex(ha1 + ":" + nonce + ":" + cnonce);
     std::string a2 = method + ":" + uri;
     if (qop == "auth-int")
-        a2 += ":" + CHttpMd5::Hex(""); // a GET carries an empty body
-    const std::string ha2 = CHttpMd5::Hex(a2);
-    const std::string response = qop.empty() ? CHttpMd5::Hex(ha1 + ":" + nonce + ":" + ha2)
-                                             : CHttpMd5::Hex(ha1 + ":" + nonce + ":" + ncText +
-                                                             ":" + cnonce + ":" + qop + ":" + ha2);
+        a2 += ":" + Md5Hex(""); // a GET carries an empty body
+    const std::string ha2 = Md5Hex(a2);
+    const std::string response =
+        qop.empty()
+            ? Md5Hex(ha1 + ":" + nonce + ":" + ha2)
+            : Md5Hex(ha1 + ":" + nonce + ":" + ncText + ":" + cnonce + ":" + qop + ":" + ha2);
+    // A system that refuses MD5 cannot answer; an empty digest would only be refused.
+    if (response.empty())
+        return "";
 
     std::string out = "Digest username=" + Quote(user) + ", realm=" + Quote(realm) +
                       ", nonce=" + Quote(nonce) + ", uri=" + Quote(uri);

@@ -1,4 +1,4 @@
-#include "capture/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <algorithm>
 #include <cerrno>

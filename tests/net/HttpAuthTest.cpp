@@ -1,5 +1,4 @@
-#include "capture/HttpAuth.h"
-#include "capture/HttpMd5.h"
+#include "net/HttpAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -7,39 +6,6 @@
 #include <vector>
 
 namespace {
-
-TEST(HttpMd5Test, MatchesPublishedVectorsWholeAndInPieces) {
-    const struct {
-        std::string text;
-        std::string hex;
-    } cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"1234567890123456789012345678901234567890123456789012345678901234567890123456789"
-         "0",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CHttpMd5::Hex(c.text), c.hex) << c.text;
-        // Uneven pieces cross the 64-byte block boundary at odd places.
-        for (std::size_t piece = 1; piece <= 7; ++piece) {
-            CHttpMd5 md5;
-            for (std::size_t i = 0; i < c.text.size(); i += piece)
-                md5.Update(std::string_view(c.text).substr(i, piece));
-            std::uint8_t digest[16];
-            md5.Final(digest);
-            char hex[33];
-            for (int i = 0; i < 16; ++i)
-                std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-            EXPECT_EQ(std::string(hex), c.hex) << c.text << " in pieces of " << piece;
-        }
-    }
-}
 
 TEST(HttpAuthTest, BasicEncodesUserColonPasswordInBase64) {
     EXPECT_EQ(HttpBasicAuthorization("Aladdin", "open sesame"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/HttpResponse.h"
+#include "net/HttpResponse.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "capture/HttpResponse.h"
+#include "net/HttpResponse.h"
 
 #include <gtest/gtest.h>
 

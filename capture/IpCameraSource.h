@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "base/Frame.h"
+#include "capture/CaptureSource.h"
+#include "capture/IpCamera.h"
+#include "capture/IpCameraWorker.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// A network camera as a capture source. Its worker thread fetches a picture
+// every interval and keeps the newest, stretched to the camera's frame size;
+// GrabFrame only copies that picture, so a slow or dead camera never holds
+// up the display clock, the recorder or the other cameras.
+class CIpCameraSource : public CCaptureSource {
+public:
+    static constexpr int kFetchIntervalMs = 100;
+
+    // frameSize: the size every picture is stretched to (sizes below 1 x 1
+    // give the default 320 x 240). The fetch interval runs in clock's time
+    // (the system's when null); the socket time-outs of options are real time.
+    explicit CIpCameraSource(const SIpCameraSettings& settings, SFrameSize frameSize = {},
+                             CClock* clock = nullptr, const SIpFetchOptions& options = {},
+                             int intervalMs = kFetchIntervalMs);
+    ~CIpCameraSource() override;
+
+    // Starts fetching from the camera of the settings; deviceId is only the
+    // name the source is listed under. Returns 1 once the worker runs. Returns
+    // 0 with LastError() 0 when the camera has no URL (nothing to open), and
+    // 0 with kCaptureErrReaderThread when the worker could not be started.
+    int Open(const std::string& deviceId) override;
+
+    // Copies the newest picture and returns 1 while the most recent completed
+    // fetch succeeded. Returns 0, leaving the buffer untouched, before the
+    // first picture and after a failed fetch: the last picture of a camera
+    // that stopped answering is not a current frame. A hung fetch ends at the
+    // receive time-out, so a picture is never older than that.
+    int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
+
+    // Stops the worker at once, even in the middle of a fetch.
+    void Close() override;
+
+    // Runs on the worker thread after every completed fetch; set it before
+    // Open. It must be quick and must not call Close.
+    void SetOnFetched(std::function<void(bool ok)> callback);
+    // Why the most recent completed fetch failed, for messages and logs.
+    SIpFetchResult LastResult() const { return m_worker.LastResult(); }
+
+private:
+    const SIpCameraSettings m_settings;
+    CIpCameraWorker m_worker;
+};
