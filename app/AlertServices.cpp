@@ -32,7 +32,8 @@ bool CAlertServices::CameraQualifies(const CCameraData& camera) {
         camera.m_periodRunExe, camera.m_periodUrl,   camera.m_periodClient,   camera.m_periodFtp,
     };
     for (int flag : flags) {
-        if (flag) {
+        // A flag is on only when it is 1; a foreign file may hold anything.
+        if (flag == 1) {
             return true;
         }
     }
@@ -69,13 +70,13 @@ void CAlertServices::RegisterRoutes(CMessageRouter& router) {
 }
 
 void CAlertServices::Start() {
-    if (!m_sysData.m_general.m_alertOnStartup) {
+    if (m_sysData.m_general.m_alertOnStartup != 1) {
         return;
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const CCameraData* camera = SlotCamera(slot);
-        if (camera &&
-            (camera->m_fireByMotion || camera->m_fireByPeriod || camera->m_fireByScheduler)) {
+        if (camera && (camera->m_fireByMotion == 1 || camera->m_fireByPeriod == 1 ||
+                       camera->m_fireByScheduler == 1)) {
             m_loop.Send(kMsgStartAlertServices, 0, slot);
         }
     }

@@ -8,23 +8,28 @@
 
 CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier)
     : m_options(std::move(options)), m_clock(clock), m_notifier(notifier), m_loop(clock),
-      m_sysDataFile(m_options.programFolder), m_cameras(m_sysDataFile.m_sysData, clock, notifier,
-                                                        m_loop, m_options.demo, m_options.devices),
+      m_sysDataFile(m_options.programFolder, false),
+      m_cameras(m_sysDataFile.m_sysData, clock, notifier, m_loop, m_options.demo,
+                m_options.devices),
       m_recording(m_loop), m_view(m_cameras.Slots(), m_sysDataFile.m_sysData, m_loop),
       m_logKeeper(clock, m_loop, m_sysDataFile.m_sysData, JoinPath(m_options.programFolder, "log")),
       m_alerts(m_cameras.Slots(), m_sysDataFile.m_sysData, m_recording, m_loop,
                [this](const std::string& text) { AddLogLine(text); }),
-      m_configStore(m_sysDataFile, m_options.programFolder, m_view) {
-    // The start order: cameras, working folders, the start line and the daily
-    // log save, alert services on start-up, the window. Stopped backwards it
-    // is the exit sequence: the segment rotation, every slot's alert
-    // services, the exit line and the log's save, the configuration's store,
-    // then the display clock and the sources.
-    m_components = {&m_cameras, &m_configStore, &m_logKeeper, &m_alerts, &m_recording, &m_view};
+      m_configStore(m_sysDataFile, m_options.programFolder, m_view, clock, notifier,
+                    [this](const std::string& text) { AddLogLine(text); }) {
+    // The start order: the start line and the daily log save (after the lines
+    // of a run that died), the working folders and what the loaded settings
+    // file needs said, the cameras, alert services on start-up, the window.
+    // Stopped backwards it is the exit sequence: the segment rotation, every
+    // slot's alert services, the display clock and the sources, the
+    // configuration's store (a failure is logged), the exit line and the
+    // log's save.
+    m_components = {&m_logKeeper, &m_configStore, &m_cameras, &m_alerts, &m_recording, &m_view};
     if (m_options.programPath.empty()) {
         m_options.programPath = ExecutablePath();
     }
     m_sysDataFile.Load();
+    m_configStore.CheckLoadedFile();
     m_view.SetViewMode(m_sysDataFile.m_sysData.m_viewMode);
     m_cameras.SetSlotsAssigned([this] { m_view.SlotsReassigned(); });
     m_alerts.SetRefreshReference([this](int slot) { m_cameras.RefreshReference(slot); });
@@ -98,5 +103,6 @@ void CMainDlg::ApplyStartWithSystem(int newValue) {
     general.m_startWithWindows = newValue;
     ::ApplyStartWithSystem(oldValue, newValue, m_options.programPath,
                            m_options.autostartConfigHome.empty() ? AutostartConfigHome()
-                                                                 : m_options.autostartConfigHome);
+                                                                 : m_options.autostartConfigHome,
+                           ProgramDirForSessionStart(m_options.programFolder));
 }

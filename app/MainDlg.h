@@ -67,6 +67,8 @@ public:
     CEventLoop& Loop() { return m_loop; }
     CClock& Clock() { return m_clock; }
     const CSysData& SysData() const { return m_sysDataFile.m_sysData; }
+    // How loading the settings file went (an unreadable file ends the program).
+    const CSysDataFile& SysDataFile() const { return m_sysDataFile; }
     const CEventLog& EventLog() const { return m_logKeeper.Log(); }
     const CCameraSetup& Cameras() const { return m_cameras; }
     const CSlotCameras& SlotCameras() const { return m_cameras.Slots(); }

@@ -5,6 +5,7 @@
 #include "app/MotionReport.h"
 #include "app/ProgramFolder.h"
 #include "base/InstanceLock.h"
+#include "base/Utf8.h"
 
 #include <csignal>
 #include <cstdio>
@@ -128,7 +129,16 @@ int main(int argc, char** argv) {
     CRealClock clock;
     CStderrNotifier notifier;
     CMainDlg dlg(options, clock, notifier);
-    std::fprintf(stderr, "Vigilo: program folder %s\n", options.programFolder.c_str());
+    if (dlg.SysDataFile().LastOutcome() == CSysDataFile::unreadable) {
+        // Running on defaults would replace the user's settings at exit.
+        std::fprintf(stderr,
+                     "vigilo: cannot read the settings file (%s); exiting without changing "
+                     "anything\n",
+                     EscapeForTerminal(dlg.SysDataFile().LastError()).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "Vigilo: program folder %s\n",
+                 EscapeForTerminal(options.programFolder).c_str());
 
     std::thread signalThread([&] {
         int signal = 0;

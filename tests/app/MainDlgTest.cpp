@@ -353,3 +353,75 @@ TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
     dlg.Loop().Send(kMsgWizardPreview, 0, 1);
     EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
 }
+
+TEST_F(MainDlgTest, ADamagedSettingsFileIsKeptAsideAndSaid) {
+    EditStoredConfig([](CSysData& sys) {
+        sys.AddCamera(DemoCamera("Door", 1));
+        sys.AddCamera(DemoCamera("Yard", 2));
+    });
+    const fs::path path = m_folder / "SysData.dat";
+    std::string bytes = ReadFile(path);
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    CMainDlg& dlg = Make();
+    dlg.Initialize();
+    const fs::path copy = m_folder / "SysData.dat.corrupt-20260305-090702";
+    EXPECT_EQ(ReadFile(copy), bytes);
+    const auto texts = LogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "*** Vigilo Starts ***");
+    EXPECT_NE(texts[1].find("kept as " + copy.string()), std::string::npos) << texts[1];
+    ASSERT_EQ(m_notifier.m_shown.size(), 1u);
+    EXPECT_NE(m_notifier.m_shown[0].find(copy.string()), std::string::npos);
+    // The exit stores what was read; the original stays in its copy.
+    ASSERT_TRUE(dlg.Exit(false));
+    EXPECT_EQ(ReadFile(copy), bytes);
+}
+
+TEST_F(MainDlgTest, FailedStoresAreLoggedAndTemporaryFilesOfKilledStoresGo) {
+    std::ofstream(m_folder / "SysData.dat.tmp-999999-0-0000abcd") << "half a store";
+    CMainDlg& dlg = Make();
+    dlg.Initialize();
+    EXPECT_FALSE(fs::exists(m_folder / "SysData.dat.tmp-999999-0-0000abcd"));
+
+    // A folder in the settings file's place: the store at exit cannot replace it.
+    fs::create_directory(m_folder / "SysData.dat");
+    ASSERT_TRUE(dlg.Exit(false));
+    ASSERT_EQ(m_notifier.m_shown.size(), 1u);
+    EXPECT_NE(m_notifier.m_shown[0].find("Failed to store the settings: "), std::string::npos)
+        << m_notifier.m_shown[0];
+    EXPECT_TRUE(fs::is_directory(m_folder / "SysData.dat"));
+    const std::string saved = ReadFile(m_folder / "log" / "20260305log.txt");
+    EXPECT_NE(saved.find("Failed to store the settings: "), std::string::npos);
+}
+
+TEST_F(MainDlgTest, AFlagCountsAsOnOnlyWhenItIs1) {
+    CCameraData camera = DemoCamera("Door", 1);
+    camera.m_fireByMotion = 2;
+    camera.m_fireByPeriod = 0;
+    camera.m_fireByScheduler = 0;
+    EditStoredConfig([](CSysData& sys) { sys.m_general.m_alertOnStartup = 1; });
+    CMainDlg& dlg = Make({camera});
+    dlg.Initialize();
+    EXPECT_FALSE(dlg.Alerts().AnyOn());
+
+    CCameraData strange = WithoutAlerts(DemoCamera("Gate", 2));
+    strange.m_motionSound = 2;
+    EXPECT_FALSE(CAlertServices::CameraQualifies(strange));
+    strange.m_motionSound = 1;
+    EXPECT_TRUE(CAlertServices::CameraQualifies(strange));
+}
+
+TEST_F(MainDlgTest, AnExitWithoutLogSaveLeavesNothingForTheNextStart) {
+    EditStoredConfig([](CSysData& sys) { sys.m_general.m_noLogSaveOnExit = 1; });
+    {
+        CMainDlg& dlg = Make();
+        dlg.Initialize();
+        ASSERT_TRUE(dlg.Exit(false));
+        m_dlg.reset();
+    }
+    CMainDlg& next = Make();
+    next.Initialize();
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"*** Vigilo Starts ***"}));
+}
