@@ -12,11 +12,16 @@
 #include "config/SysData.h"
 
 CCameraSetup::CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier,
-                           CEventLoop& loop, bool demo, const SDeviceHooks& hooks)
-    : m_sysData(sysData), m_clock(clock), m_notifier(notifier), m_loop(loop), m_demo(demo) {
+                           CEventLoop& loop, bool demo, const SDeviceHooks& hooks, LogFn log)
+    : m_sysData(sysData), m_clock(clock), m_notifier(notifier), m_loop(loop), m_demo(demo),
+      m_log(std::move(log)) {
     hooks.ApplyTo(m_devices);
-    // The display clock runs on its own thread; buffers are resized on this one.
+    // The display clock runs on its own thread; buffers are resized, and lost
+    // inputs told, on this one.
     m_devices.SetSizeChanged([this](int device) { m_loop.Post(kMsgDeviceSizeChanged, 0, device); });
+    m_devices.SetLiveChanged([this](int device, bool live) {
+        m_loop.Post(kMsgDeviceLiveChanged, live ? 1 : 0, device);
+    });
 }
 
 void CCameraSetup::RegisterRoutes(CMessageRouter& router) {
@@ -28,13 +33,22 @@ void CCameraSetup::RegisterRoutes(CMessageRouter& router) {
     router.Add(kMsgAddAttachedCameras,
                [this](intptr_t, intptr_t) { return long{AddAttachedCameras()}; });
     // 2244 from the add-camera wizard: lParam 0 sets the preview flag to
-    // wParam; lParam 1 closes the source of device wParam.
+    // wParam; lParam 1 closes the source of device wParam when the wizard
+    // opened it for its preview (a camera's live source stays open).
     router.Add(kMsgWizardPreview, [this](intptr_t wParam, intptr_t lParam) {
+        const int device = static_cast<int>(wParam);
         if (lParam == 0) {
             m_wizardPreview = wParam != 0;
-        } else if (lParam == 1) {
-            m_devices.Close(static_cast<int>(wParam));
+        } else if (lParam == 1 && device >= 0 && device < kSlotCount &&
+                   m_openedForPreview[device]) {
+            m_openedForPreview[device] = false;
+            m_devices.Close(device);
         }
+        return 0L;
+    });
+    // 2247: device lParam's source lost its input (wParam 0) or has it back.
+    router.Add(kMsgDeviceLiveChanged, [this](intptr_t live, intptr_t device) {
+        OnLiveChanged(static_cast<int>(device), live != 0);
         return 0L;
     });
     // 2246: device lParam's source delivers another size; its buffers follow.
@@ -91,11 +105,14 @@ int CCameraSetup::RescanDevices(bool quiet) {
     return count;
 }
 
-// A rescan replaces every source, so the cameras are bound to the new device
-// table and their sources opened again: a device that came back is picked up.
+// A rescan keeps the sources of devices that are still there; the cameras
+// are bound to the new table and the sources of new or returned devices
+// opened, so a device that came back is picked up and the others go on.
 int CCameraSetup::RescanAndRebind() {
     int count = RescanDevices(true);
+    m_openedForPreview.fill(false);
     BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, NowText());
+    AssignSlots();
     OpenCameraSources();
     return count;
 }
@@ -104,8 +121,10 @@ int CCameraSetup::AddAttachedCameras() {
     int added = BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), true, NowText());
     if (added > 0) {
         AssignSlots();
-        OpenCameraSources();
     }
+    // Rebound cameras get their sources too, and a camera whose source does
+    // not open is "Not Found", never "Available".
+    OpenCameraSources();
     return added;
 }
 
@@ -137,9 +156,55 @@ void CCameraSetup::OpenCameraSources() {
             }
             continue;
         }
-        // Shown cameras are refreshed by the display clock.
+        // Shown cameras are refreshed by the display clock; a camera's source
+        // is no longer the wizard's to close.
+        m_openedForPreview[device] = false;
         m_devices.SetRefreshed(device, true);
     }
+}
+
+int CCameraSetup::OpenForPreview(int device) {
+    const CCaptureSource* source = m_devices.Source(device);
+    if (source == nullptr) {
+        return 0;
+    }
+    const bool wasOpen = source->IsOpened() != 0;
+    if (m_devices.Open(device) != 1) {
+        return 0;
+    }
+    if (!wasOpen) {
+        m_openedForPreview[device] = true;
+    }
+    return 1;
+}
+
+std::string CCameraSetup::CameraNameOfDevice(int device) const {
+    for (int camera = 0; camera < m_sysData.GetCameraCount(); ++camera) {
+        if (DeviceForCamera(camera) == device) {
+            return m_sysData.GetCamera(camera).m_name;
+        }
+    }
+    return m_devices.Table()[device].displayName;
+}
+
+void CCameraSetup::OnLiveChanged(int device, bool live) {
+    if (device < 0 || device >= m_devices.Count()) {
+        return;
+    }
+    const std::string name = CameraNameOfDevice(device);
+    if (live) {
+        // The picture before the loss says nothing about the scene now: the
+        // first new frame becomes the reference, so no false alarm follows.
+        m_devices.ForgetReference(device);
+        m_log("The video of the camera - " + name + " is back.");
+    } else {
+        m_log("The video of the camera - " + name + " was lost; reconnecting.");
+    }
+}
+
+bool CCameraSetup::IsCameraLost(int camera) const {
+    const int device = DeviceForCamera(camera);
+    return device >= 0 && !m_devices.IsLive(device);
 }
 
 int CCameraSetup::DeviceForCamera(int camera) const {

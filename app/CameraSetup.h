@@ -4,10 +4,12 @@
 #include "app/DeviceSet.h"
 #include "app/SlotCameras.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
 class CClock;
+class CCameraData;
 class CEventLoop;
 class CSysData;
 class CUserNotifier;
@@ -22,8 +24,10 @@ public:
     using SlotsAssignedFn = std::function<void()>;
 
     // With `demo`, the Demo Camera devices are offered and a first start adds one.
+    using LogFn = std::function<void(const std::string& text)>;
+
     CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier, CEventLoop& loop,
-                 bool demo, const SDeviceHooks& hooks);
+                 bool demo, const SDeviceHooks& hooks, LogFn log);
 
     void SetSlotsAssigned(SlotsAssignedFn fn) { m_slotsAssigned = std::move(fn); }
 
@@ -39,6 +43,14 @@ public:
 
     // Makes the newest frame of the slot's camera its detector's reference.
     void RefreshReference(int slot);
+    // The camera's source has lost its input and is reconnecting; detection
+    // must not run on its frozen last picture meanwhile.
+    bool IsCameraLost(int camera) const;
+
+    // The add-camera wizard's preview of a device: opens its source when it
+    // is not open; 1 when it is open afterwards. Only a source opened here is
+    // closed again by the wizard (message 2244, lParam 1).
+    int OpenForPreview(int device);
     void StartDisplayClock() { m_devices.StartDisplayClock(); }
     void StopDisplayClock() { m_devices.StopDisplayClock(); }
 
@@ -56,6 +68,8 @@ private:
     int AddAttachedCameras();
     void AssignSlots();
     void OpenCameraSources();
+    void OnLiveChanged(int device, bool live);
+    std::string CameraNameOfDevice(int device) const;
     std::string NowText() const;
 
     CSysData& m_sysData;
@@ -68,5 +82,8 @@ private:
     std::string m_lastDeviceError;
     // Set while the add-camera wizard previews a device.
     bool m_wizardPreview = false;
+    // Devices whose source the wizard opened for its preview.
+    std::array<bool, kSlotCount> m_openedForPreview{};
     SlotsAssignedFn m_slotsAssigned;
+    LogFn m_log;
 };

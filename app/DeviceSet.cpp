@@ -3,6 +3,7 @@
 #include "capture/CaptureSourceFactory.h"
 
 #include <algorithm>
+#include <cstring>
 
 CDeviceSet::CDeviceSet()
     : m_displayClock(std::make_unique<CPeriodicThread>()),
@@ -12,6 +13,9 @@ CDeviceSet::CDeviceSet()
       }) {
     for (auto& flag : m_refreshed) {
         flag.store(false);
+    }
+    for (auto& flag : m_live) {
+        flag.store(true);
     }
 }
 
@@ -26,22 +30,55 @@ void CDeviceSet::SetDisplayClock(std::unique_ptr<CPeriodicThread> clock) {
 }
 
 int CDeviceSet::Scan(bool withDemo, int* errorCode) {
-    // The clock must not grab from sources that are about to go.
+    // The clock must not grab from sources that are about to move or go.
     bool clockWasRunning = IsDisplayClockRunning();
     StopDisplayClock();
-    CloseAll();
-    for (auto& source : m_sources) {
-        source.reset();
+
+    const int oldCount = m_count;
+    SCaptureDeviceInfo oldTable[kSlotCount];
+    std::copy(std::begin(m_table), std::end(m_table), std::begin(oldTable));
+    std::array<std::unique_ptr<CCaptureSource>, kSlotCount> oldSources;
+    std::array<std::unique_ptr<SBuffers>, kSlotCount> oldBuffers;
+    std::array<bool, kSlotCount> oldRefreshed{};
+    std::array<bool, kSlotCount> oldLive{};
+    for (int device = 0; device < kSlotCount; ++device) {
+        oldSources[device] = std::move(m_sources[device]);
+        oldBuffers[device] = std::move(m_buffers[device]);
+        oldRefreshed[device] = m_refreshed[device].load();
+        oldLive[device] = m_live[device].load();
+        m_refreshed[device].store(false);
+        m_live[device].store(true);
     }
+
     std::fill(std::begin(m_table), std::end(m_table), SCaptureDeviceInfo{});
     int count = m_scan(m_table, withDemo, errorCode);
     m_count = count < 0 ? 0 : std::min(count, kSlotCount);
     for (int device = 0; device < m_count; ++device) {
+        // A device that is still there keeps its open source and its frames,
+        // so a rescan does not interrupt the cameras that did not change.
+        for (int old = 0; old < oldCount; ++old) {
+            if (oldSources[old] &&
+                std::strcmp(oldTable[old].deviceId, m_table[device].deviceId) == 0) {
+                m_sources[device] = std::move(oldSources[old]);
+                m_buffers[device] = std::move(oldBuffers[old]);
+                m_refreshed[device].store(oldRefreshed[old]);
+                m_live[device].store(oldLive[old]);
+                break;
+            }
+        }
         Buffers(device);
-        m_sources[device] = m_factory(m_table[device].deviceId);
+        if (!m_sources[device]) {
+            m_sources[device] = m_factory(m_table[device].deviceId);
+        }
         if (m_sources[device]) {
             m_sources[device]->m_displayName = m_table[device].displayName;
             m_sources[device]->m_deviceId = m_table[device].deviceId;
+        }
+    }
+    // Devices that went, or came back under another row, close.
+    for (auto& source : oldSources) {
+        if (source) {
+            source->Close();
         }
     }
     if (clockWasRunning) {
@@ -134,10 +171,21 @@ void CDeviceSet::RefreshFrames() {
         if (!source || !m_refreshed[device].load() || !source->IsOpened()) {
             continue;
         }
+        // A source that lost its input is told once, and once again when it is back.
+        const bool live = source->IsLive();
+        if (live != m_live[device].exchange(live) && m_liveChanged) {
+            m_liveChanged(device, live);
+        }
         if (Buffers(device).current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
             m_sizeChanged) {
             m_sizeChanged(device);
         }
+    }
+}
+
+void CDeviceSet::ForgetReference(int device) {
+    if (IsValidDevice(device)) {
+        Buffers(device).detector.ForgetReference();
     }
 }
 

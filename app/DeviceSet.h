@@ -31,10 +31,18 @@ public:
     void SetSourceFactory(SourceFactory factory) { m_factory = std::move(factory); }
     void SetPlatformScan(PlatformScan scan) { m_scan = std::move(scan); }
     void SetSizeChanged(SizeChangedFn fn) { m_sizeChanged = std::move(fn); }
+    // Told from the clock thread when a refreshed source loses its input or
+    // gets it back.
+    using LiveChangedFn = std::function<void(int device, bool live)>;
+    void SetLiveChanged(LiveChangedFn fn) { m_liveChanged = std::move(fn); }
+    // The device's frames are arriving (as the display clock last saw it).
+    bool IsLive(int device) const { return IsValidDevice(device) && m_live[device].load(); }
     // Replaces the display clock, e.g. by one a test steps by hand. Only while stopped.
     void SetDisplayClock(std::unique_ptr<CPeriodicThread> clock);
 
-    // Clears the table, scans, and makes one unopened source per row. Returns the
+    // Scans again. A device found again keeps its source (open or not), its
+    // buffers and its refresh mark, under its new row; new devices get an
+    // unopened source; the sources of devices that went are closed. Returns the
     // device count, or -1 with *errorCode set when no device exists at all.
     int Scan(bool withDemo, int* errorCode);
     int Count() const { return m_count; }
@@ -70,6 +78,8 @@ public:
     // scan did not find.
     const CFrameBuffer* FindCurrentFrame(int device) const;
     CDeviceFrames& DetectorFrames(int device) { return Buffers(device).detector; }
+    // The detector's next frame becomes its reference (after a lost input).
+    void ForgetReference(int device);
     // Copies the newest whole frame into the detector's current frame. Returns
     // false when the sizes differ (a resize is pending).
     bool TakeCurrentFrame(int device);
@@ -93,10 +103,12 @@ private:
     // are over a megabyte at the smallest size).
     std::array<std::unique_ptr<SBuffers>, kSlotCount> m_buffers;
     std::array<std::atomic<bool>, kSlotCount> m_refreshed{};
+    std::array<std::atomic<bool>, kSlotCount> m_live{};
     std::unique_ptr<CPeriodicThread> m_displayClock;
     SourceFactory m_factory;
     PlatformScan m_scan;
     SizeChangedFn m_sizeChanged;
+    LiveChangedFn m_liveChanged;
 };
 
 // Stand-ins for what a machine may not have: the device scan and the display

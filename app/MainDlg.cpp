@@ -9,8 +9,8 @@
 CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier)
     : m_options(std::move(options)), m_clock(clock), m_notifier(notifier), m_loop(clock),
       m_sysDataFile(m_options.programFolder, false),
-      m_cameras(m_sysDataFile.m_sysData, clock, notifier, m_loop, m_options.demo,
-                m_options.devices),
+      m_cameras(m_sysDataFile.m_sysData, clock, notifier, m_loop, m_options.demo, m_options.devices,
+                [this](const std::string& text) { AddLogLine(text); }),
       m_recording(m_loop), m_view(m_cameras.Slots(), m_sysDataFile.m_sysData, m_loop),
       m_logKeeper(clock, m_loop, m_sysDataFile.m_sysData, JoinPath(m_options.programFolder, "log")),
       m_alerts(m_cameras.Slots(), m_sysDataFile.m_sysData, m_recording, m_loop,

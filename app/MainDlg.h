@@ -56,6 +56,9 @@ public:
     // One line of the event log, stamped with the controller's clock.
     void AddLogLine(const std::string& text);
 
+    // The add-camera wizard's device preview (see CCameraSetup::OpenForPreview).
+    int OpenForPreview(int device) { return m_cameras.OpenForPreview(device); }
+
     // Sets the start-with-system flag and writes or removes the autostart entry
     // when it changed, as applying the general settings does.
     void ApplyStartWithSystem(int newValue);

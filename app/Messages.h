@@ -64,6 +64,8 @@ enum EMessage : unsigned {
     kMsgWizardPreview = 2244,
     kMsgDeleteCacheSegments = 2245,
     kMsgDeviceSizeChanged = 2246,
+    // Vigilo's own: device lParam lost its input (wParam 0) or has it back (1).
+    kMsgDeviceLiveChanged = 2247,
 };
 
 enum ETimer : unsigned {

@@ -37,6 +37,10 @@ public:
     virtual void Close() = 0;
 
     int IsOpened() const { return m_opened.load(); }
+    // Frames are arriving. False while an open source has lost its input and
+    // is reconnecting (its last picture is frozen then); sources that cannot
+    // lose their input are live whenever they are open.
+    virtual bool IsLive() const { return IsOpened() != 0; }
     SFrameSize Size() const { return Unpack(m_size.load()); }
     int Width() const { return Size().width; }
     int Height() const { return Size().height; }

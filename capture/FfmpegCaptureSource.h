@@ -58,7 +58,7 @@ public:
     void Close() override;
 
     // Frames are arriving (false before the first and while re-opening).
-    bool IsLive() const { return m_latest.IsLive(); }
+    bool IsLive() const override { return IsOpened() != 0 && m_latest.IsLive(); }
     // Times the input was opened again after it had been lost.
     int ReconnectCount() const { return m_reconnects.load(); }
     // Attempts to open the input again after it had been lost, failed ones too.

@@ -47,6 +47,10 @@ public:
     // the next frame against a blank buffer would report motion).
     void RecreateReference();
 
+    // Drops the reference: the next frame taken becomes it (after a camera
+    // was lost, its old reference would make the first new frame an alarm).
+    void ForgetReference() { m_hasReference = false; }
+
     // Makes the current frame the reference (re-creating it first when the
     // size changed).
     void CopyCurrentToReference();

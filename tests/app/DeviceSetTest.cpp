@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -28,6 +29,8 @@ public:
         return 1;
     }
     void Close() override { SetOpened(0); }
+    bool IsLive() const override { return IsOpened() && m_live.load(); }
+    std::atomic<bool> m_live{true};
     void Set(SFrameSize size, uint8_t value) {
         std::lock_guard lock(m_mutex);
         m_next = size;
@@ -46,11 +49,10 @@ protected:
         auto pacer = std::make_unique<CManualPacer>();
         m_pacer = pacer.get();
         m_devices.SetDisplayClock(std::make_unique<CPeriodicThread>(std::move(pacer)));
-        m_devices.SetPlatformScan(
-            [](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
-                return ScanCaptureDevices(table, {{"Cam", "/dev/video0"}, {"Cam", "/dev/video2"}},
-                                          false, errorCode);
-            });
+        m_devices.SetPlatformScan([](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
+            return ScanCaptureDevices(table, {{"Cam", "/dev/video0"}, {"Cam", "/dev/video2"}},
+                                      false, errorCode);
+        });
         m_devices.SetSourceFactory([this](const std::string&) {
             auto source = std::make_unique<CFlatSource>();
             m_sources.push_back(source.get());
@@ -122,4 +124,28 @@ TEST_F(DeviceSetTest, DetectorNeverTakesAFrameOfAnotherSize) {
     EXPECT_FALSE(m_devices.TakeCurrentFrame(-1));
     EXPECT_FALSE(m_devices.TakeCurrentFrame(16));
     EXPECT_EQ(m_devices.Source(16), nullptr);
+}
+
+TEST_F(DeviceSetTest, ALostInputIsToldOnceEachWayAndItsReferenceIsTakenAgain) {
+    std::vector<std::pair<int, bool>> told;
+    m_devices.SetLiveChanged([&](int device, bool live) { told.emplace_back(device, live); });
+    ASSERT_EQ(m_devices.Scan(false, nullptr), 2);
+    ASSERT_EQ(m_devices.Open(1), 1);
+    m_devices.SetRefreshed(1, true);
+    m_devices.RefreshFrames();
+    ASSERT_TRUE(m_devices.TakeCurrentFrame(1));
+    m_devices.DetectorFrames(1).CopyCurrentToReference();
+    EXPECT_TRUE(told.empty());
+
+    m_sources[1]->m_live = false;
+    m_devices.RefreshFrames();
+    m_devices.RefreshFrames();
+    EXPECT_FALSE(m_devices.IsLive(1));
+    m_sources[1]->m_live = true;
+    m_devices.RefreshFrames();
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+
+    m_devices.ForgetReference(1);
+    EXPECT_TRUE(m_devices.DetectorFrames(1).ReferenceSizeChanged())
+        << "the next frame becomes the reference";
 }

@@ -332,6 +332,7 @@ TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
         std::vector<SFoundCaptureDevice> found;
         if (plugged) {
             found.push_back({"Demo Camera 2", "demo://2"});
+            found.push_back({"Demo Camera 3", "demo://3"});
         }
         return ScanCaptureDevices(table, found, false, errorCode);
     };
@@ -340,18 +341,66 @@ TEST_F(MainDlgTest, RescanFindsADeviceThatCameBackAndOpensIt) {
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Not Found");
 
     plugged = true;
-    EXPECT_EQ(dlg.Loop().Send(kMsgRescanDevices), 1);
+    EXPECT_EQ(dlg.Loop().Send(kMsgRescanDevices), 2);
     EXPECT_EQ(dlg.SysData().GetCamera(0).m_status, "Available");
     ASSERT_EQ(dlg.Cameras().DeviceForCamera(0), 0);
     EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
 
-    // The wizard marks its preview, then closes the device it previewed.
+    // The wizard marks its preview, then closes the device it previewed; the
+    // live source of a camera it looked at stays open.
     dlg.Loop().Send(kMsgWizardPreview, 1, 0);
     EXPECT_TRUE(dlg.Cameras().IsWizardPreviewing());
     dlg.Loop().Send(kMsgWizardPreview, 0, 0);
     EXPECT_FALSE(dlg.Cameras().IsWizardPreviewing());
+    ASSERT_EQ(dlg.OpenForPreview(1), 1);
+    ASSERT_EQ(dlg.OpenForPreview(0), 1);
+    dlg.Loop().Send(kMsgWizardPreview, 1, 1);
+    EXPECT_FALSE(dlg.Devices().Source(1)->IsOpened());
     dlg.Loop().Send(kMsgWizardPreview, 0, 1);
-    EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened());
+    EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
+}
+
+TEST_F(MainDlgTest, ARescanKeepsTheSourcesOfDevicesThatStayed) {
+    std::vector<SFoundCaptureDevice> found = {{"Demo Camera 1", "demo://1"},
+                                              {"Demo Camera 2", "demo://2"}};
+    m_scan = [&](SCaptureDeviceInfo(&table)[kSlotCount], bool, int* errorCode) {
+        return ScanCaptureDevices(table, found, false, errorCode);
+    };
+    CMainDlg& dlg = Make({DemoCamera("Door", 1), DemoCamera("Yard", 2)}, /*demo*/ false);
+    dlg.Initialize();
+    const CCaptureSource* yard = dlg.Devices().Source(1);
+    ASSERT_TRUE(yard->IsOpened());
+
+    // Door is unplugged, a new device arrives before Yard's row: Yard's source
+    // moves to its new row still open, Door's is gone.
+    found = {{"Demo Camera 3", "demo://3"}, {"Demo Camera 2", "demo://2"}};
+    EXPECT_EQ(dlg.Loop().Send(kMsgRescanDevices), 2);
+    EXPECT_EQ(dlg.Devices().Source(1), yard);
+    EXPECT_TRUE(yard->IsOpened());
+    EXPECT_TRUE(dlg.SysData().GetCamera(1).IsAvailable());
+    EXPECT_EQ(dlg.Cameras().DeviceForCamera(1), 1);
+    EXPECT_TRUE(dlg.SysData().GetCamera(0).IsNotFound());
+    EXPECT_FALSE(dlg.Devices().Source(0)->IsOpened()) << "nobody uses the new device";
+
+    // 2237 adds the new device as a camera, gives it a slot and opens it.
+    EXPECT_EQ(dlg.Loop().Send(kMsgAddAttachedCameras), 1);
+    ASSERT_EQ(dlg.SysData().GetCameraCount(), 3);
+    EXPECT_EQ(dlg.SlotCameras().CameraAt(2), 2);
+    EXPECT_TRUE(dlg.SysData().GetCamera(2).IsAvailable());
+    EXPECT_TRUE(dlg.Devices().Source(0)->IsOpened());
+}
+
+TEST_F(MainDlgTest, ALostCameraIsToldOnceAndComesBackWithAFreshReference) {
+    CMainDlg& dlg = Make({DemoCamera("Door", 1)});
+    dlg.Initialize();
+    ASSERT_EQ(dlg.Cameras().DeviceForCamera(0), 0);
+    EXPECT_FALSE(dlg.Cameras().IsCameraLost(0));
+
+    // The display clock tells the loop what it saw; twice the same is one line.
+    dlg.Loop().Send(kMsgDeviceLiveChanged, 0, 0);
+    EXPECT_EQ(LogTexts().back(), "The video of the camera - Door was lost; reconnecting.");
+    dlg.Loop().Send(kMsgDeviceLiveChanged, 1, 0);
+    EXPECT_EQ(LogTexts().back(), "The video of the camera - Door is back.");
 }
 
 TEST_F(MainDlgTest, ADamagedSettingsFileIsKeptAsideAndSaid) {
