@@ -19,6 +19,15 @@ void CMotionReport::Report() {
             m_frames[device] = std::make_unique<CDeviceFrames>();
         }
         CDeviceFrames& frames = *m_frames[device];
+        const CCameraData& data = m_dlg.SysData().GetCamera(camera);
+        if (m_dlg.Cameras().IsCameraLost(camera)) {
+            // Its last picture is frozen: nothing to compare until it is back,
+            // and then the first new frame is the reference.
+            std::fprintf(m_out, "%s: no video, reconnecting\n",
+                         EscapeForTerminal(data.m_name).c_str());
+            frames.ForgetReference();
+            continue;
+        }
         const SFrameSize size = current->Size();
         if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
             frames.Resize(size.width, size.height);
@@ -31,7 +40,6 @@ void CMotionReport::Report() {
             continue;
         }
         double ratio = MotionRatio(frames);
-        const CCameraData& data = m_dlg.SysData().GetCamera(camera);
         bool motion = IsMotion(ratio, data.m_sensitivity + 1);
         std::fprintf(m_out, "%s: motion ratio %7.3f%%%s\n", EscapeForTerminal(data.m_name).c_str(),
                      ratio, motion ? "  motion" : "");
