@@ -17,18 +17,20 @@ thread_local std::size_t g_allocations = 0;
 
 } // namespace
 
-void* operator new(std::size_t size) {
+// Not inlined: once inlined into a caller, GCC pairs the malloc inside with the
+// free of the matching delete and reports them as mismatched.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
