@@ -16,6 +16,6 @@
 QImage RenderSnapshotImage(const CCameraData& camera, const SSnapshotFrame& frame,
                            const std::tm& now);
 
-// JPEG bytes of the image at `quality` (1..100), 4:4:4, through TurboJPEG.
+// JPEG bytes of the image at `quality` (1..100), 4:2:0, through TurboJPEG.
 // `out` is reused between calls. False when the encoder refused.
 bool EncodeJpegImage(const QImage& image, int quality, std::vector<uint8_t>& out);

@@ -31,6 +31,11 @@ bool IsBox(const SPixel& p) {
 bool IsFrame(const SPixel& p) {
     return Near(p, kGrey, kGrey, kGrey, 20);
 }
+// Green text over a blue box or the grey frame (colour is stored at half
+// resolution, so thin strokes lose some green).
+bool IsText(const SPixel& p) {
+    return p.g > 100 && p.r < 100;
+}
 bool IsBrand(const SPixel& p) {
     return p.r > 150 && p.g < 90 && p.b > 70 && p.b < 220;
 }
@@ -51,13 +56,14 @@ template <class Pred> SBox BoundsOf(const SPicture& picture, Pred pred) {
     return box;
 }
 
-// Frame pixels inside a box: a single caption box holds none.
-int FramePixelsIn(const SPicture& picture, const SBox& box) {
-    int count = 0;
+// Whether the box is filled: frame pixels show through only at its blurred
+// edges, never in a gap between two boxes.
+bool IsSolidBox(const SPicture& picture, const SBox& box) {
+    int frame = 0;
     for (int y = box.minY; y <= box.maxY; ++y)
         for (int x = box.minX; x <= box.maxX; ++x)
-            count += IsFrame(picture.At(x, y)) ? 1 : 0;
-    return count;
+            frame += IsFrame(picture.At(x, y)) ? 1 : 0;
+    return frame * 100 < (box.maxX - box.minX + 1) * (box.maxY - box.minY + 1);
 }
 
 class SnapshotTest : public ::testing::Test {
@@ -105,8 +111,8 @@ TEST_F(SnapshotTest, CaptionAtLowerRightWithBrandMark) {
     EXPECT_GE(box.maxY, 476);
     EXPECT_GT(box.minX, 200);
     EXPECT_GT(box.minY, 440);
-    EXPECT_EQ(FramePixelsIn(picture, box), 0);
-    EXPECT_GT(BoundsOf(picture, [](const SPixel& p) { return Near(p, 0, 255, 0, 60); }).count, 20);
+    EXPECT_TRUE(IsSolidBox(picture, box));
+    EXPECT_GT(BoundsOf(picture, IsText).count, 20);
     const SBox brand = BoundsOf(picture, IsBrand);
     EXPECT_GT(brand.count, 20);
     EXPECT_GT(brand.minX, 500);
@@ -151,7 +157,7 @@ TEST_F(SnapshotTest, MessageAtTheCaptionPositionJoinsItsBox) {
         m_camera.m_showCameraName = m_camera.m_showDate = m_camera.m_showTime = 1;
         return Shoot();
     }();
-    EXPECT_EQ(FramePixelsIn(joinedPicture, joined), 0); // one box
+    EXPECT_TRUE(IsSolidBox(joinedPicture, joined)); // one box
     EXPECT_EQ(joined.maxY, captionOnly.maxY);
     EXPECT_GT(joined.Width(), captionOnly.Width() + messageOnly.Width() * 3 / 4);
 }
@@ -174,7 +180,7 @@ TEST_F(SnapshotTest, BackgroundStyles) {
     m_camera.m_textBkStyle = kTextBackgroundNone;
     SPicture picture = Shoot();
     EXPECT_TRUE(BoundsOf(picture, IsBox).Empty());
-    EXPECT_GT(BoundsOf(picture, [](const SPixel& p) { return Near(p, 0, 255, 0, 60); }).count, 20);
+    EXPECT_GT(BoundsOf(picture, IsText).count, 20);
 
     // Half of the box colour over the grey frame.
     m_camera.m_textBkStyle = kTextBackgroundTranslucent;
