@@ -3,7 +3,6 @@
 #include "alerts/LocalAlerts.h"
 
 #include "capture/CaptureSource.h"
-#include "capture/FrameBuffer.h"
 #include "config/SysData.h"
 #include "media/OutputNames.h"
 #include "media/Snapshot.h"
@@ -14,6 +13,26 @@ namespace {
 
 bool IsIpCamera(const CCameraData& camera) {
     return camera.m_type == "ipcamera";
+}
+
+// The source's newest frame; a second try when its size changed meanwhile.
+bool GrabNewest(CCaptureSource& source, std::vector<uint8_t>& frame, SFrameSize& size) {
+    size = source.Size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        frame.resize(size.Bytes());
+        if (frame.empty())
+            return false;
+        SFrameSize newest;
+        if (source.GrabFrameWithSize(frame.data(), frame.size(), newest) == 1 &&
+            newest.Bytes() == frame.size()) {
+            size = newest;
+            return true;
+        }
+        if (newest == size)
+            return false;
+        size = newest;
+    }
+    return false;
 }
 
 } // namespace
@@ -37,11 +56,7 @@ int CLocalAlerts::SaveSnapshot(const std::string& path, int slot) {
         if (device < 0 || device >= kSlotCount)
             return 0;
         CCaptureSource* source = m_s.devices.Source(device);
-        CFrameBuffer* buffer = m_s.devices.CurrentFrame(device);
-        if (source == nullptr || buffer == nullptr || !source->IsOpened())
-            return 0;
-        frame.resize(buffer->Size().Bytes());
-        if (frame.empty() || buffer->CopyTo(frame.data(), frame.size(), &shot.size) != 1)
+        if (source == nullptr || !source->IsOpened() || !GrabNewest(*source, frame, shot.size))
             return 0;
         shot.upsideDown =
             m_s.devices.RenderView(device, camera.m_viewType, frame.data(), shot.size);

@@ -6,16 +6,16 @@
 
 class CCameraData;
 class CCaptureSource;
-class CFrameBuffer;
 
 // What a snapshot needs of the controller's capture devices (device index
 // 0..15). The controller implements it over its device set.
 class CSnapshotDevices {
 public:
     virtual ~CSnapshotDevices() = default;
-    // The device's source and current-frame buffer; null when there is none.
+    // The device's source, or null when there is none. Snapshots grab its
+    // newest frame themselves, so a camera that is not on screen (and so
+    // not refreshed by the display clock) is pictured as it is now.
     virtual CCaptureSource* Source(int device) = 0;
-    virtual CFrameBuffer* CurrentFrame(int device) = 0;
     // Applies the live view's processing for `viewType` to a copy of the
     // device's frame (`size` pixels); true when the view shows it upside
     // down. The controller passes it to the motion views; by default only

@@ -4,11 +4,14 @@
 #include <QGuiApplication>
 
 #include <mutex>
+#include <unistd.h>
 
 bool EnsureGuiApplication() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (QCoreApplication::instance() != nullptr)
+        // Qt's GUI thread is the one that makes the application: never a
+        // recording or web thread that happens to draw first.
+        if (QCoreApplication::instance() != nullptr || ::gettid() != ::getpid())
             return;
         // The application keeps pointers to argc and argv for its whole life,
         // and it lives until the process ends.

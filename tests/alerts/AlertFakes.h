@@ -7,7 +7,6 @@
 #include "alerts/SoundOutput.h"
 #include "base/Frame.h"
 #include "capture/CaptureSource.h"
-#include "capture/FrameBuffer.h"
 
 #include <array>
 #include <condition_variable>
@@ -104,28 +103,20 @@ private:
     SFrameSize m_frameSize;
 };
 
-// The controller's device table as snapshots see it: a source and a
-// current-frame buffer per device.
+// The controller's device table as snapshots see it.
 class CTestDevices : public CSnapshotDevices {
 public:
-    // Puts an opened source at `device` and grabs its frame into the buffer,
-    // as the display refresh would.
+    // Puts an opened source at `device`.
     CCaptureSource& Attach(int device, std::unique_ptr<CCaptureSource> source,
                            const std::string& id = "test") {
         m_sources[device] = std::move(source);
         m_sources[device]->Open(id);
-        m_buffers[device].Resize(m_sources[device]->Size());
-        m_buffers[device].WriteFrom(*m_sources[device]);
         return *m_sources[device];
     }
     CCaptureSource* Source(int device) override { return m_sources[device].get(); }
-    CFrameBuffer* CurrentFrame(int device) override {
-        return m_sources[device] ? &m_buffers[device] : nullptr;
-    }
 
 private:
     std::array<std::unique_ptr<CCaptureSource>, 16> m_sources;
-    std::array<CFrameBuffer, 16> m_buffers;
 };
 
 // A network camera that always (or never) has a picture of one colour.

@@ -138,6 +138,22 @@ TEST_F(SnapshotTest, PositionsPlaceTheBox) {
     }
 }
 
+TEST_F(SnapshotTest, FontSettingsShapeTheBox) {
+    m_camera.m_showDate = 0;
+    const SBox regular = BoundsOf(Shoot(), IsBox);
+    m_camera.m_fontBold = 1;
+    const SBox bold = BoundsOf(Shoot(), IsBox);
+    m_camera.m_fontBold = 0;
+    m_camera.m_fontSize = 28;
+    const SBox large = BoundsOf(Shoot(), IsBox);
+    EXPECT_GT(bold.Width(), regular.Width());
+    EXPECT_GT(large.maxY - large.minY, (regular.maxY - regular.minY) * 3 / 2);
+    m_camera.m_fontSize = 0; // no such font: no text and no box, the brand mark still
+    const SPicture none = Shoot();
+    EXPECT_TRUE(BoundsOf(none, IsBox).Empty());
+    EXPECT_GT(BoundsOf(none, IsBrand).count, 20);
+}
+
 TEST_F(SnapshotTest, MessageAtTheCaptionPositionJoinsItsBox) {
     m_camera.m_message = "Back door";
     m_camera.m_showMessage = 1;
