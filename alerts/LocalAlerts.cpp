@@ -1,0 +1,127 @@
+#include "alerts/LocalAlerts.h"
+
+#include "alerts/ArgumentSplit.h"
+#include "base/PathJoin.h"
+#include "config/SysData.h"
+#include "log/EventLog.h"
+
+#include <cstdio>
+
+CCameraData* CLocalAlerts::CameraOfSlot(int slot) {
+    if (!IsValidSlot(slot))
+        return nullptr;
+    const int camera = m_s.slotCamera[slot];
+    if (camera < 0 || camera >= m_s.sysData.GetCameraCount())
+        return nullptr;
+    return &m_s.sysData.GetCamera(camera);
+}
+
+void CLocalAlerts::Log(const std::string& text) {
+    m_s.log.AddLogLine("Local", text);
+}
+
+std::string CLocalAlerts::DemoSoundPath() const {
+    return JoinPath(JoinPath(m_s.programFolder, "sysdata"), "demosnd.wav");
+}
+
+int CLocalAlerts::PlaySoundAlert(int slot, const std::string& file) {
+    if (slot < 0) {
+        const bool logged = slot == -2;
+        if (!file.empty()) {
+            m_s.sound.PlayFile(file);
+            if (logged)
+                Log("Test service - Play the sound file:" + file);
+        } else {
+            m_s.sound.PlayAlarm();
+            if (logged)
+                Log("Test service - Play the computer alarm");
+        }
+        return 1;
+    }
+    const CCameraData* camera = CameraOfSlot(slot);
+    if (camera == nullptr)
+        return 0;
+    if (camera->m_alertType.m_soundSource == 1) {
+        const std::string wav =
+            camera->m_alertType.m_wavFile.empty() ? DemoSoundPath() : camera->m_alertType.m_wavFile;
+        m_s.sound.PlayFile(wav);
+        Log("Alert service - Play the sound file:" + wav);
+    } else {
+        m_s.sound.PlayAlarm();
+        Log("Alert service - Play the computer alarm");
+    }
+    return 1;
+}
+
+bool CLocalAlerts::SnapshotSpaceShort() const {
+    const CGeneralData& general = m_s.sysData.m_general;
+    return general.m_snapshotFreeSpaceCheck == 1 &&
+           IsBelowThreshold(m_s.freeSpace.FreeKB(general.m_snapshotDir),
+                            general.m_snapshotFreeSpaceMB);
+}
+
+int CLocalAlerts::SnapshotAlert(int slot, const std::string& folder) {
+    if (CameraOfSlot(slot) == nullptr || SnapshotSpaceShort())
+        return 0;
+    if (TakeSnapshot(slot, folder) == 1) {
+        Log("Alert service - Snap the shot to the file:" + LastSnapshotPath(slot));
+        return 1;
+    }
+    // A failed snapshot names no file, even when the slot keeps an older one.
+    Log("Alert service - Snap the shot to the file: failed");
+    return 0;
+}
+
+int CLocalAlerts::OpenUrlAlert(int slot) {
+    const CCameraData* camera = CameraOfSlot(slot);
+    if (camera == nullptr)
+        return 0;
+    const std::string& url = camera->m_alertType.m_url;
+    if (url.empty()) {
+        Log("Alert service - Open the url link: failed");
+        return 0;
+    }
+    m_s.urlOpener.Open(url);
+    Log("Alert service - Open the url link:" + url);
+    return 1;
+}
+
+int CLocalAlerts::RunProgramAlert(int slot, const std::string& path, const std::string& params) {
+    std::string program = path;
+    std::string parameters = params;
+    if (slot != -1) {
+        const CCameraData* camera = CameraOfSlot(slot);
+        if (camera == nullptr)
+            return 0;
+        program = camera->m_alertType.m_exePath;
+        parameters = camera->m_alertType.m_exeParams;
+    }
+    if (!program.empty() && m_s.launcher.Launch(program, SplitArguments(parameters))) {
+        Log("Alert service - Run program " + program);
+        return 1;
+    }
+    Log("Alert service - Run program " + program + " failed.");
+    return 0;
+}
+
+long CLocalAlerts::OnSnapshotButton(int slot) {
+    if (slot == -1 || m_s.sysData.GetCameraCount() == 0)
+        return 0;
+    if (SnapshotSpaceShort()) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Failed to snapshot because the free space is less than  %d MB",
+                      m_s.sysData.m_general.m_snapshotFreeSpaceMB);
+        Log(text);
+        return -1;
+    }
+    // A snapshot that could not be taken is reported as such by the button.
+    return TakeSnapshot(slot, "") == 1 ? 0 : -1;
+}
+
+void CLocalAlerts::LogSnapshotButton(int slot, long result) {
+    const CCameraData* camera = CameraOfSlot(slot);
+    const std::string name = camera != nullptr ? camera->m_name : std::string();
+    Log("Take the snapshot for the camera - " + name +
+        (result == -1 ? " failed." : " successfully."));
+}
