@@ -33,6 +33,8 @@ public:
 
     const CSlotCameras& Slots() const { return m_slots; }
     const CDeviceSet& Devices() const { return m_devices; }
+    // For services inside the controller that grab from the sources.
+    CDeviceSet& Devices() { return m_devices; }
     // The device a camera's frames come from; -1 for a camera that is not a
     // webcam bound to a device of the last scan.
     int DeviceForCamera(int camera) const;

@@ -18,6 +18,8 @@ public:
                     const std::string& folder);
 
     const CEventLog& Log() const { return m_log; }
+    // For services inside the controller that write their own lines.
+    CEventLog& Log() { return m_log; }
     // One line with the source "Local", stamped with the controller's clock.
     void AddLogLine(const std::string& text);
 

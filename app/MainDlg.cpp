@@ -6,6 +6,31 @@
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
 
+namespace {
+
+SLocalAlertPlatform WithRealServices(SLocalAlertPlatform given) {
+    SLocalAlertPlatform real = SLocalAlertPlatform::Real();
+    if (!given.freeSpace) {
+        given.freeSpace = std::move(real.freeSpace);
+    }
+    if (!given.soundOutput) {
+        given.soundOutput = std::move(real.soundOutput);
+    }
+    if (!given.launcher) {
+        given.launcher = std::move(real.launcher);
+        given.urlOpener = std::move(real.urlOpener);
+    }
+    if (!given.urlOpener) {
+        given.urlOpener = std::make_unique<CXdgUrlOpener>(*given.launcher);
+    }
+    if (!given.ipFetcher) {
+        given.ipFetcher = std::move(real.ipFetcher);
+    }
+    return given;
+}
+
+} // namespace
+
 CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifier)
     : m_options(std::move(options)), m_clock(clock), m_notifier(notifier), m_loop(clock),
       m_sysDataFile(m_options.programFolder, false),
@@ -16,15 +41,20 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_alerts(m_cameras.Slots(), m_sysDataFile.m_sysData, m_recording, m_loop,
                [this](const std::string& text) { AddLogLine(text); }),
       m_configStore(m_sysDataFile, m_options.programFolder, m_view, clock, notifier,
-                    [this](const std::string& text) { AddLogLine(text); }) {
+                    [this](const std::string& text) { AddLogLine(text); }),
+      m_localAlerts(m_sysDataFile.m_sysData, m_cameras.Slots(), m_cameras.Devices(),
+                    m_options.programFolder, m_logKeeper.Log(), clock,
+                    WithRealServices(m_options.localAlerts ? m_options.localAlerts()
+                                                           : SLocalAlertPlatform{})) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
-    // file needs said, the cameras, alert services on start-up, the window.
-    // Stopped backwards it is the exit sequence: the segment rotation, every
+    // file needs said, the demo sound and the sweeps of old files, the cameras, alert services on
+    // start-up, the window. Stopped backwards it is the exit sequence: the segment rotation, every
     // slot's alert services, the display clock and the sources, the
     // configuration's store (a failure is logged), the exit line and the
     // log's save.
-    m_components = {&m_logKeeper, &m_configStore, &m_cameras, &m_alerts, &m_recording, &m_view};
+    m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_cameras,
+                    &m_alerts,    &m_recording,   &m_view};
     if (m_options.programPath.empty()) {
         m_options.programPath = ExecutablePath();
     }

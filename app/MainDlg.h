@@ -6,6 +6,7 @@
 #include "app/ConfigStore.h"
 #include "app/EventLogKeeper.h"
 #include "app/EventLoop.h"
+#include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
@@ -14,6 +15,7 @@
 #include "config/SysDataFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct SMainDlgOptions {
     std::string autostartConfigHome;
     // Stand-ins for the device scan, the sources and the display clock.
     SDeviceHooks devices;
+    // Makes the services of the local alert actions; those it leaves empty
+    // (or all, without it) are the real ones.
+    std::function<SLocalAlertPlatform()> localAlerts;
 };
 
 // The controller: owner of the configuration and of the components that hold
@@ -79,6 +84,7 @@ public:
     const CAlertServices& Alerts() const { return m_alerts; }
     const CRecordingState& Recording() const { return m_recording; }
     const CViewState& View() const { return m_view; }
+    const CLocalAlerts& LocalAlerts() const { return m_localAlerts.Actions(); }
 
 private:
     void RegisterRoutes();
@@ -95,6 +101,7 @@ private:
     CEventLogKeeper m_logKeeper;
     CAlertServices m_alerts;
     CConfigStore m_configStore;
+    CLocalAlertsService m_localAlerts;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     bool m_closed = false;

@@ -13,6 +13,8 @@ public:
     // The camera index of the slot; -1 for an empty slot or one outside 0..15.
     int CameraAt(int slot) const { return IsValidSlot(slot) ? m_camera[slot] : -1; }
     bool IsOccupied(int slot) const { return CameraAt(slot) != -1; }
+    // Every slot's camera index, for services that keep a reference to them.
+    const std::array<int, kSlotCount>& All() const { return m_camera; }
     // The next or previous occupied slot after `from`, wrapping around; `from`
     // itself when no other slot is occupied, -1 when none is.
     int NextOccupied(int from, int step) const;

@@ -6,6 +6,7 @@
 #include "app/ProgramFolder.h"
 #include "base/InstanceLock.h"
 #include "base/Utf8.h"
+#include "media/GuiApplication.h"
 
 #include <csignal>
 #include <cstdio>
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
         dlg.Loop().Post(kMsgExit, 1, 0);
     });
 
+    // Captions need a Qt GUI application; headless it is Qt's offscreen one.
+    EnsureGuiApplication();
     dlg.Initialize();
     CMotionReport report(dlg);
     if (!args.quiet) {

@@ -1,10 +1,13 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
+#include "media/FreeSpace.h"
+#include "media/GuiApplication.h"
 #include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,6 +103,12 @@ protected:
         options.devices.displayClock = [] {
             return std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>());
         };
+        options.localAlerts = [this] {
+            SLocalAlertPlatform platform;
+            platform.freeSpace = std::make_unique<CFakeFreeSpace>(
+                [this](const std::string&) { return m_freeKB.load(); });
+            return platform;
+        };
         m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
         m_dlg->Loop().SetHandler([this](unsigned message, intptr_t w, intptr_t l) {
             ++m_handled[message];
@@ -122,6 +131,8 @@ protected:
     CRecordingNotifier m_notifier;
     std::unique_ptr<CMainDlg> m_dlg;
     std::map<unsigned, int> m_handled;
+    // What every volume has free, as the controller's free-space query sees it.
+    std::atomic<int64_t> m_freeKB{1'000'000'000};
 };
 
 } // namespace
@@ -473,4 +484,22 @@ TEST_F(MainDlgTest, AnExitWithoutLogSaveLeavesNothingForTheNextStart) {
     CMainDlg& next = Make();
     next.Initialize();
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"*** Vigilo Starts ***"}));
+}
+
+TEST_F(MainDlgTest, TheSnapshotButtonIsGuardedByTheSnapshotVolumesSpace) {
+    CMainDlg& dlg = Make({DemoCamera("Door", 1)});
+    EnsureGuiApplication();
+    dlg.Initialize();
+    EXPECT_TRUE(fs::exists(m_folder / "sysdata" / "demosnd.wav")) << "installed at start-up";
+
+    EXPECT_EQ(dlg.Loop().Send(kMsgSnapshotButton, 0, 0), 0);
+    const std::string taken = dlg.LocalAlerts().LastSnapshotPath(0);
+    EXPECT_EQ(fs::path(taken).parent_path(), m_folder / "snapshot_output");
+    EXPECT_TRUE(fs::exists(taken));
+
+    // 50 MB is the default threshold: 49 MB free refuses, with the two spaces.
+    m_freeKB = 49 * 1024;
+    EXPECT_EQ(dlg.Loop().Send(kMsgSnapshotButton, 0, 0), -1);
+    EXPECT_EQ(LogTexts().back(), "Failed to snapshot because the free space is less than  50 MB");
+    EXPECT_EQ(dlg.LocalAlerts().LastSnapshotPath(0), taken);
 }
