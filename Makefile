@@ -27,8 +27,9 @@ run: configure
 bench:
 	scripts/install-deps --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVIGILO_BENCH=ON -DVIGILO_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target vigilo-bench
+	cmake --build build-bench -j $(JOBS) --target vigilo-bench vigilo-bench-media
 	build-bench/bench/vigilo-bench
+	build-bench/bench/vigilo-bench-media
 
 fuzz:
 	scripts/install-deps --fuzz
