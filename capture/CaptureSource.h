@@ -37,6 +37,10 @@ public:
     virtual void Close() = 0;
 
     int IsOpened() const { return m_opened.load(); }
+    // Frames are arriving: false before the first, while the device or the
+    // camera is lost, and once closed. Watching it tells when a camera is
+    // lost and when it is back.
+    virtual bool IsLive() const { return IsOpened() != 0; }
     SFrameSize Size() const { return Unpack(m_size.load()); }
     int Width() const { return Size().width; }
     int Height() const { return Size().height; }

@@ -58,7 +58,7 @@ public:
     void Close() override;
 
     // Frames are arriving (false before the first and while re-opening).
-    bool IsLive() const { return m_latest.IsLive(); }
+    bool IsLive() const override { return m_latest.IsLive(); }
     // Times the input was opened again after it had been lost.
     int ReconnectCount() const { return m_reconnects.load(); }
     // Attempts to open the input again after it had been lost, failed ones too.
@@ -79,6 +79,8 @@ private:
     int Start(std::unique_ptr<InputTarget> target, const std::string& openedId);
     std::unique_ptr<Input> OpenNow(int& errorCode);
     void ReaderLoop(std::unique_ptr<Input> input);
+    // One step of the reader: open a lost input again, or read from it.
+    void ReadOrReopen(std::unique_ptr<Input>& input, std::chrono::milliseconds& delay);
     int ReadStep(Input& input);
     bool Deliver(Input& input);
 
