@@ -244,12 +244,16 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
             return Fail(result, EIpFetchError::HttpStatus);
 
         // An answer cut by the time-out counts only when the decoder finds it
-        // whole: it refuses a picture that ends early.
+        // whole: it refuses a picture that ends early. A JPEG that broke off
+        // is the camera's slowness; anything else is no picture at all.
         const std::string& picture = response.Body();
         if (!DecodeJpegToFrame(reinterpret_cast<const std::uint8_t*>(picture.data()),
-                               picture.size(), frame, width, height))
-            return Fail(result, response.EndedBySilence() ? EIpFetchError::Timeout
-                                                          : EIpFetchError::NotJpeg);
+                               picture.size(), frame, width, height)) {
+            const bool cutJpeg = response.EndedBySilence() && picture.size() >= 2 &&
+                                 static_cast<unsigned char>(picture[0]) == 0xff &&
+                                 static_cast<unsigned char>(picture[1]) == 0xd8;
+            return Fail(result, cutJpeg ? EIpFetchError::Timeout : EIpFetchError::NotJpeg);
+        }
         if (result)
             result->m_httpError = EHttpError::None;
         return true;
