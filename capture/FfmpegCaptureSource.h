@@ -16,7 +16,10 @@
 // thread decodes the device's frames and keeps only the newest, converted to
 // the frame layout; GrabFrame copies it. When the device stops delivering
 // (unplugged, driver reset, a stream that ends) the reader opens it again in
-// the background, waiting a little longer after every failed attempt.
+// the background, waiting a little longer after every failed attempt. A
+// stream larger than any frame may be (FrameAlloc.h) fails to open with
+// kCaptureErrFrameMemory; a frame whose memory cannot be had while running
+// is dropped, and LastError() then tells why frames stopped.
 class CFfmpegCaptureSource : public CCaptureSource {
 public:
     struct Tuning {

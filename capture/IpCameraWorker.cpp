@@ -100,6 +100,11 @@ SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, int width, int height, bool
     return latest;
 }
 
+bool CIpCameraWorker::HasBuffers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_front.empty();
+}
+
 bool CIpCameraWorker::Fresh() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_fresh;

@@ -45,7 +45,7 @@ public:
     bool Running() const { return m_thread.joinable(); }
     // The picture buffers are made by the first Start; false before it, and
     // when the frame size is refused (FrameAlloc.h) or memory ran out.
-    bool HasBuffers() const { return !m_back.empty(); }
+    bool HasBuffers() const;
     // The most recent completed fetch succeeded (false before the first one
     // and once stopped): the camera is delivering.
     bool Fresh() const;
@@ -80,7 +80,7 @@ private:
     mutable std::mutex m_mutex;
     bool m_stop = false;
     std::vector<std::uint8_t> m_front; // newest picture, under m_mutex
-    std::vector<std::uint8_t> m_back;  // worker thread only
+    std::vector<std::uint8_t> m_back;  // worker thread only (and Start)
     bool m_hasPicture = false;
     bool m_fresh = false;
     std::uint64_t m_sequence = 0;

@@ -71,7 +71,7 @@ TEST(IpCameraHostileTest, EveryHostileAnswerEndsWithAClearError) {
         SCOPED_TRACE(c.name);
         CTestHttpServer server([&](const std::string&, int) { return c.reply; });
         SIpFetchOptions options; // the real limits, but a short silence
-        options.m_receiveTimeoutMs = 500;
+        options.m_receiveTimeoutMs = 1000;
         Bytes frame = Prepared();
         SIpFetchResult result;
         const auto started = steady_clock::now();

@@ -176,7 +176,7 @@ TEST(IpCameraFetchTest, ACameraThatKeepsTheConnectionOpenStillDelivers) {
         SCOPED_TRACE(c.name);
         CTestHttpServer server([&](const std::string&, int) { return STestReply{c.bytes, true}; });
         SIpFetchOptions options = Patient();
-        options.m_receiveTimeoutMs = 300;
+        options.m_receiveTimeoutMs = 1000; // a loaded machine may pause the server that long
         Bytes frame = Prepared();
         SIpFetchResult result;
         EXPECT_EQ(

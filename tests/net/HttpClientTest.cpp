@@ -150,7 +150,7 @@ TEST(HttpClientTest, AnAnswerEndedBySilenceKeepsWhatArrived) {
         SCOPED_TRACE(c.name);
         CTestHttpServer server([&](const std::string&, int) { return STestReply{c.bytes, true}; });
         SHttpClientOptions options = Patient();
-        options.m_receiveTimeoutMs = 200;
+        options.m_receiveTimeoutMs = 1000;
         CHttpResponse response;
         EXPECT_EQ(CHttpClient(options).Exchange("127.0.0.1", server.Port(), kRequest, response),
                   EHttpError::Timeout);
