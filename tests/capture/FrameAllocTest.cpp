@@ -77,6 +77,9 @@ int FaultsWithLittleMemory() {
 }
 
 TEST(FrameAlloc, MemoryThatRunsOutCostsTheFrameNotTheProgram) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when memory runs out";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(FaultsWithLittleMemory()), testing::ExitedWithCode(0), "");
 }
