@@ -14,8 +14,8 @@ CDeviceSet::CDeviceSet()
     for (auto& flag : m_refreshed) {
         flag.store(false);
     }
-    for (auto& flag : m_live) {
-        flag.store(true);
+    for (auto& state : m_live) {
+        state.store(kLiveUnknown);
     }
 }
 
@@ -40,14 +40,14 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
     std::array<std::unique_ptr<CCaptureSource>, kSlotCount> oldSources;
     std::array<std::unique_ptr<SBuffers>, kSlotCount> oldBuffers;
     std::array<bool, kSlotCount> oldRefreshed{};
-    std::array<bool, kSlotCount> oldLive{};
+    std::array<int, kSlotCount> oldLive{};
     for (int device = 0; device < kSlotCount; ++device) {
         oldSources[device] = std::move(m_sources[device]);
         oldBuffers[device] = std::move(m_buffers[device]);
         oldRefreshed[device] = m_refreshed[device].load();
         oldLive[device] = m_live[device].load();
         m_refreshed[device].store(false);
-        m_live[device].store(true);
+        m_live[device].store(kLiveUnknown);
     }
 
     std::fill(std::begin(m_table), std::end(m_table), SCaptureDeviceInfo{});
@@ -123,6 +123,7 @@ int CDeviceSet::Open(int device) {
 void CDeviceSet::Close(int device) {
     if (CCaptureSource* source = Source(device)) {
         SetRefreshed(device, false);
+        m_live[device].store(kLiveUnknown);
         source->Close();
     }
 }
@@ -171,10 +172,20 @@ void CDeviceSet::RefreshFrames() {
         if (!source || !m_refreshed[device].load() || !source->IsOpened()) {
             continue;
         }
-        // A source that lost its input is told once, and once again when it is back.
+        // A source that lost its input is told once, and once again when it is
+        // back; one that has not delivered its first frame yet is not lost.
         const bool live = source->IsLive();
-        if (live != m_live[device].exchange(live) && m_liveChanged) {
-            m_liveChanged(device, live);
+        const int before = m_live[device].load();
+        if (live && before != kLiveYes) {
+            m_live[device].store(kLiveYes);
+            if (before == kLiveLost && m_liveChanged) {
+                m_liveChanged(device, true);
+            }
+        } else if (!live && before == kLiveYes) {
+            m_live[device].store(kLiveLost);
+            if (m_liveChanged) {
+                m_liveChanged(device, false);
+            }
         }
         if (Buffers(device).current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
             m_sizeChanged) {

@@ -35,8 +35,11 @@ public:
     // gets it back.
     using LiveChangedFn = std::function<void(int device, bool live)>;
     void SetLiveChanged(LiveChangedFn fn) { m_liveChanged = std::move(fn); }
-    // The device's frames are arriving (as the display clock last saw it).
-    bool IsLive(int device) const { return IsValidDevice(device) && m_live[device].load(); }
+    // The device has not lost its input (as the display clock last saw it); a
+    // source that has not delivered yet counts as not lost.
+    bool IsLive(int device) const {
+        return IsValidDevice(device) && m_live[device].load() != kLiveLost;
+    }
     // Replaces the display clock, e.g. by one a test steps by hand. Only while stopped.
     void SetDisplayClock(std::unique_ptr<CPeriodicThread> clock);
 
@@ -103,7 +106,11 @@ private:
     // are over a megabyte at the smallest size).
     std::array<std::unique_ptr<SBuffers>, kSlotCount> m_buffers;
     std::array<std::atomic<bool>, kSlotCount> m_refreshed{};
-    std::array<std::atomic<bool>, kSlotCount> m_live{};
+    // Per device: not seen live yet, live, or lost after it had been live.
+    static constexpr int kLiveUnknown = -1;
+    static constexpr int kLiveYes = 1;
+    static constexpr int kLiveLost = 0;
+    std::array<std::atomic<int>, kSlotCount> m_live{};
     std::unique_ptr<CPeriodicThread> m_displayClock;
     SourceFactory m_factory;
     PlatformScan m_scan;

@@ -24,6 +24,9 @@ const char* CaptureErrorText(int code) {
         return "Initialize FFmpeg failed when setting the pixel format of the frame converter";
     case kCaptureErrOpenDecoder:
         return "Initialize FFmpeg failed when opening the video decoder.";
+    case kCaptureErrFrameMemory:
+        return "Cannot allocate the frame buffers: the frame size is too large or there is not "
+               "enough memory.";
     case kCaptureErrReaderThread:
         return "Initialize FFmpeg failed when starting the frame reader thread.";
     default:

@@ -14,6 +14,9 @@ enum ECaptureError {
     kCaptureErrOpenDecoder = 75,
     kCaptureErrReaderThread = 76,
     kCaptureErrGeneral = 77,
+    // The frame size is beyond what a frame may have, or there is not enough
+    // memory for the frame buffers.
+    kCaptureErrFrameMemory = 78,
 };
 
 // The text for a code. A code without a text of its own gets the general

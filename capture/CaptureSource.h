@@ -37,9 +37,9 @@ public:
     virtual void Close() = 0;
 
     int IsOpened() const { return m_opened.load(); }
-    // Frames are arriving. False while an open source has lost its input and
-    // is reconnecting (its last picture is frozen then); sources that cannot
-    // lose their input are live whenever they are open.
+    // Frames are arriving: false before the first, while the device or the
+    // camera is lost, and once closed. Watching it tells when a camera is
+    // lost and when it is back.
     virtual bool IsLive() const { return IsOpened() != 0; }
     SFrameSize Size() const { return Unpack(m_size.load()); }
     int Width() const { return Size().width; }

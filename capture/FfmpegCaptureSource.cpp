@@ -1,12 +1,15 @@
 #include "capture/FfmpegCaptureSource.h"
 
 #include "capture/CaptureErrors.h"
+#include "capture/FrameAlloc.h"
 #include "capture/FrameSizeChoice.h"
 #include "capture/V4l2Devices.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -30,8 +33,7 @@ int64_t ToNs(CClock::MonoTime t) {
 // passed deadline ends the call.
 int InterruptCallback(void* opaque) {
     const auto* state = static_cast<const CFfmpegCaptureSource::Interrupt*>(opaque);
-    return state->stop.load() || ToNs(state->clock->Monotonic()) > state->deadlineNs.load() ? 1
-                                                                                           : 0;
+    return state->stop.load() || ToNs(state->clock->Monotonic()) > state->deadlineNs.load() ? 1 : 0;
 }
 
 void RegisterDevicesOnce() {
@@ -270,6 +272,12 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
         in->out =
             par->width > 0 && par->height > 0 ? SFrameSize{par->width, par->height} : SFrameSize{};
     }
+    // A stream or driver that claims an absurd size fails here, before a
+    // buffer of that size is asked for.
+    if (!FrameSizeAllowed(in->out)) {
+        errorCode = kCaptureErrFrameMemory;
+        return nullptr;
+    }
     // Check now that the stream's pixels can be converted at all, where the
     // stream tells its pixel format before the first frame.
     if (par->format != AV_PIX_FMT_NONE && par->width > 0 && par->height > 0) {
@@ -292,36 +300,53 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
 void CFfmpegCaptureSource::ReaderLoop(std::unique_ptr<Input> input) {
     std::chrono::milliseconds delay = m_tuning.reconnectMin;
     while (!m_stop.load()) {
-        if (!input) {
-            int error = 0;
-            input = OpenNow(error);
-            // The pause is fixed before the attempt is counted, so whoever
-            // watches the count knows the pause has begun.
-            const CClock::MonoTime resume = m_clock.Monotonic() + delay;
-            ++m_reopenAttempts;
-            if (!input) {
-                m_waiter.WaitUntil(resume);
-                delay = std::min(delay * 2, m_tuning.reconnectMax);
-                continue;
-            }
-            ++m_reconnects;
-            // A stream that comes back at another size is reported through
-            // Size() and the size of the grabbed frames.
-            if (!(input->out == Size())) {
-                SetSize(input->out);
-            }
-        }
-        if (ReadStep(*input) < 0) {
-            const bool delivered = input->delivered;
+        // Nothing may leave the reader thread as an exception: a step that
+        // runs out of memory loses the input, which is opened again later.
+        try {
+            ReadOrReopen(input, delay);
+        } catch (const std::exception& error) {
+            const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+                                dynamic_cast<const std::length_error*>(&error) != nullptr;
+            SetLastError(memory ? kCaptureErrFrameMemory : kCaptureErrGeneral);
             input.reset();
             m_latest.MarkLost();
-            if (delivered) {
-                // It was working: try again at once, then back off.
-                delay = m_tuning.reconnectMin;
-            } else {
-                m_waiter.WaitFor(delay);
-                delay = std::min(delay * 2, m_tuning.reconnectMax);
-            }
+            m_waiter.WaitFor(delay);
+            delay = std::min(delay * 2, m_tuning.reconnectMax);
+        }
+    }
+}
+
+void CFfmpegCaptureSource::ReadOrReopen(std::unique_ptr<Input>& input,
+                                        std::chrono::milliseconds& delay) {
+    if (!input) {
+        int error = 0;
+        input = OpenNow(error);
+        // The pause is fixed before the attempt is counted, so whoever
+        // watches the count knows the pause has begun.
+        const CClock::MonoTime resume = m_clock.Monotonic() + delay;
+        ++m_reopenAttempts;
+        if (!input) {
+            m_waiter.WaitUntil(resume);
+            delay = std::min(delay * 2, m_tuning.reconnectMax);
+            return;
+        }
+        ++m_reconnects;
+        // A stream that comes back at another size is reported through
+        // Size() and the size of the grabbed frames.
+        if (!(input->out == Size())) {
+            SetSize(input->out);
+        }
+    }
+    if (ReadStep(*input) < 0) {
+        const bool delivered = input->delivered;
+        input.reset();
+        m_latest.MarkLost();
+        if (delivered) {
+            // It was working: try again at once, then back off.
+            delay = m_tuning.reconnectMin;
+        } else {
+            m_waiter.WaitFor(delay);
+            delay = std::min(delay * 2, m_tuning.reconnectMax);
         }
     }
 }
@@ -391,6 +416,12 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     // Bottom row first: write the picture upwards from the buffer's last row.
     const int rowBytes = in.out.width * 3;
     uint8_t* back = m_latest.BackBuffer(in.out);
+    if (back == nullptr) {
+        // No memory for this frame: drop it; should none fit, the stall
+        // rule loses the input and the user sees why.
+        SetLastError(kCaptureErrFrameMemory);
+        return false;
+    }
     uint8_t* dst[4] = {back + static_cast<std::size_t>(in.out.height - 1) * rowBytes, nullptr,
                        nullptr, nullptr};
     const int dstStride[4] = {-rowBytes, 0, 0, 0};

@@ -16,7 +16,10 @@
 // thread decodes the device's frames and keeps only the newest, converted to
 // the frame layout; GrabFrame copies it. When the device stops delivering
 // (unplugged, driver reset, a stream that ends) the reader opens it again in
-// the background, waiting a little longer after every failed attempt.
+// the background, waiting a little longer after every failed attempt. A
+// stream larger than any frame may be (FrameAlloc.h) fails to open with
+// kCaptureErrFrameMemory; a frame whose memory cannot be had while running
+// is dropped, and LastError() then tells why frames stopped.
 class CFfmpegCaptureSource : public CCaptureSource {
 public:
     struct Tuning {
@@ -79,6 +82,8 @@ private:
     int Start(std::unique_ptr<InputTarget> target, const std::string& openedId);
     std::unique_ptr<Input> OpenNow(int& errorCode);
     void ReaderLoop(std::unique_ptr<Input> input);
+    // One step of the reader: open a lost input again, or read from it.
+    void ReadOrReopen(std::unique_ptr<Input>& input, std::chrono::milliseconds& delay);
     int ReadStep(Input& input);
     bool Deliver(Input& input);
 

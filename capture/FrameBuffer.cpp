@@ -1,16 +1,18 @@
 #include "capture/FrameBuffer.h"
 
+#include "capture/FrameAlloc.h"
+
 #include <cstring>
 
 CFrameBuffer::CFrameBuffer() : m_front(m_size.Bytes(), 0), m_back(m_size.Bytes(), 0) {}
 
 bool CFrameBuffer::Resize(SFrameSize size) {
-    if (size.width <= 0 || size.height <= 0) {
+    std::vector<uint8_t> front;
+    std::vector<uint8_t> back;
+    if (!TryResizeFrame(front, size) || !TryResizeFrame(back, size)) {
         return false;
     }
     std::lock_guard writer(m_writerMutex);
-    std::vector<uint8_t> front(size.Bytes(), 0);
-    std::vector<uint8_t> back(size.Bytes(), 0);
     std::lock_guard lock(m_mutex);
     m_size = size;
     m_front.swap(front);

@@ -26,7 +26,8 @@ public:
     CFrameBuffer();
 
     // Reallocates for a new size; the frame becomes black. Sizes that are not
-    // positive leave the buffer as it is and return false.
+    // positive or are refused (FrameAlloc.h), and sizes whose memory cannot
+    // be had, leave the buffer as it is and return false.
     bool Resize(SFrameSize size);
     SFrameSize Size() const;
 

@@ -1,5 +1,33 @@
 #include "capture/FrameSizeChoice.h"
 
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The largest of min, min + step, ... not above max and not above cap;
+// min itself when it is above cap.
+int LargestOnSteps(uint32_t min, uint32_t max, uint32_t step, int cap) {
+    const uint64_t lowest = min;
+    const uint64_t highest = std::max<uint64_t>(lowest, max);
+    const uint64_t limit = std::min<uint64_t>(highest, static_cast<uint64_t>(cap));
+    uint64_t value = lowest;
+    if (limit > lowest) {
+        const uint64_t stride = step == 0 ? 1 : step;
+        value = lowest + (limit - lowest) / stride * stride;
+    }
+    return static_cast<int>(std::min<uint64_t>(value, INT_MAX));
+}
+
+} // namespace
+
+SFrameSize SizeInRange(const SFrameSizeRange& range) {
+    return {
+        LargestOnSteps(range.minWidth, range.maxWidth, range.stepWidth, kLargestRangeSize.width),
+        LargestOnSteps(range.minHeight, range.maxHeight, range.stepHeight,
+                       kLargestRangeSize.height)};
+}
+
 SFrameSizeChoice ChooseFrameSize(const std::vector<SFrameCapability>& capabilities) {
     SFrameSizeChoice best;
     int bestW = -1;

@@ -155,18 +155,28 @@ const char* IpFetchErrorText(EIpFetchError error) {
         return "the camera refused the user name or password";
     case EIpFetchError::NotJpeg:
         return "the camera's answer is not a JPEG picture";
+    case EIpFetchError::BadCredentials:
+        return "the user name or password holds a line break";
+    case EIpFetchError::Resources:
+        return "not enough memory or system resources for the picture";
     }
     return "unknown error";
 }
 
-bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
-                  const SIpFetchOptions& options, SIpFetchResult* result) {
-    if (result)
-        *result = SIpFetchResult();
+namespace {
+
+bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+           const SIpFetchOptions& options, SIpFetchResult* result) {
     if (Trim(settings.m_ipUrl).empty())
         return Fail(result, EIpFetchError::NoUrl);
     if (!frame || width < 1 || height < 1)
         return Fail(result, EIpFetchError::BadFrame);
+    // A line break would end the Digest user name's header line early and let
+    // the rest pass as headers of its own; no camera account holds one.
+    for (const std::string* text : {&settings.m_ipUser, &settings.m_ipPassword}) {
+        if (text->find_first_of("\r\n") != std::string::npos)
+            return Fail(result, EIpFetchError::BadCredentials);
+    }
 
     std::string host, path, portText;
     const bool urlPort = ParseCameraUrl(settings.m_ipUrl, host, path, portText);
@@ -197,6 +207,7 @@ bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int wi
     httpOptions.m_totalTimeoutMs = options.m_totalTimeoutMs;
     httpOptions.m_maxResponseBytes = kFetchBufferBytes;
     httpOptions.m_cancelFd = options.m_cancelFd;
+    httpOptions.m_nameLookup = options.m_nameLookup;
     CHttpClient client(httpOptions);
 
     // At most two requests: the first with what the cache knows, and after a
@@ -208,11 +219,10 @@ bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int wi
         CHttpResponse response;
         const EHttpError error =
             client.Exchange(host, port, BuildRequest(target, hostHeader, authorization), response);
-        if (error != EHttpError::None) {
-            if (result)
-                result->m_httpError = error;
+        if (result)
+            result->m_httpError = error;
+        if (error != EHttpError::None && !response.EndedBySilence())
             return Fail(result, FromHttpError(error));
-        }
         if (result)
             result->m_httpStatus = response.Status();
 
@@ -233,11 +243,35 @@ bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int wi
         if (response.HasStatusLine() && (response.Status() < 200 || response.Status() > 299))
             return Fail(result, EIpFetchError::HttpStatus);
 
+        // An answer cut by the time-out counts only when the decoder finds it
+        // whole: it refuses a picture that ends early. A JPEG that broke off
+        // is the camera's slowness; anything else is no picture at all.
         const std::string& picture = response.Body();
         if (!DecodeJpegToFrame(reinterpret_cast<const std::uint8_t*>(picture.data()),
-                               picture.size(), frame, width, height))
-            return Fail(result, EIpFetchError::NotJpeg);
+                               picture.size(), frame, width, height)) {
+            const bool cutJpeg = response.EndedBySilence() && picture.size() >= 2 &&
+                                 static_cast<unsigned char>(picture[0]) == 0xff &&
+                                 static_cast<unsigned char>(picture[1]) == 0xd8;
+            return Fail(result, cutJpeg ? EIpFetchError::Timeout : EIpFetchError::NotJpeg);
+        }
+        if (result)
+            result->m_httpError = EHttpError::None;
         return true;
     }
     return Fail(result, EIpFetchError::AuthFailed);
+}
+
+} // namespace
+
+bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+                  const SIpFetchOptions& options, SIpFetchResult* result) {
+    if (result)
+        *result = SIpFetchResult();
+    // Every caller's thread would end on an exception; a fetch that runs out
+    // of memory is a failed fetch like any other.
+    try {
+        return Fetch(settings, frame, width, height, options, result);
+    } catch (const std::exception&) {
+        return Fail(result, EIpFetchError::Resources);
+    }
 }

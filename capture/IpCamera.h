@@ -2,6 +2,7 @@
 
 #include "net/HttpAuth.h"
 #include "net/HttpClient.h"
+#include "net/HttpNameLookup.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ enum class EIpFetchError {
     HttpStatus,  // the camera answered with a status other than 2xx
     AuthFailed,  // 401 without credentials, or credentials refused
     NotJpeg,     // the picture does not decode as JPEG
+    // The user name or password holds a line break; nothing was sent.
+    BadCredentials,
+    // Memory or another system resource ran out during the fetch.
+    Resources,
 };
 
 const char* IpFetchErrorText(EIpFetchError error);
@@ -48,6 +53,9 @@ struct SIpFetchOptions {
     // Remembers the camera's last authentication challenge between fetches;
     // null: each fetch learns it anew (one refused request more per frame).
     CHttpAuthCache* m_authCache = nullptr;
+    // The camera's name lookups, kept between fetches so that a hanging name
+    // server holds one lookup thread, not one per fetch; null: one per fetch.
+    CHttpNameLookup* m_nameLookup = nullptr;
 };
 
 struct SIpFetchResult {
@@ -59,5 +67,8 @@ struct SIpFetchResult {
 // Fetches one picture from the camera and draws it stretched into frame
 // (width x height, BGR, bottom row first). One blocking exchange with
 // time-outs; on failure false, with the frame left as the caller prepared it.
+// A camera that keeps the connection open after an answer without a length
+// is read until it falls silent for the receive time-out; what arrived counts
+// when it decodes as a whole JPEG. Never throws.
 bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
                   const SIpFetchOptions& options = {}, SIpFetchResult* result = nullptr);

@@ -1,6 +1,7 @@
 #include "capture/IpCameraJpeg.h"
 
 #include "base/Frame.h"
+#include "capture/FrameAlloc.h"
 
 #include <cstring>
 #include <limits>
@@ -12,9 +13,8 @@
 
 namespace {
 
-// Frames beyond this are refused rather than allocated: a header can claim
+// Pictures beyond this are refused rather than decoded: a header can claim
 // 65500 x 65500 in a few hundred bytes.
-constexpr int kMaxFrameSide = 16384;
 constexpr long long kMaxDecodedPixels = 32LL * 1024 * 1024;
 
 struct CTjFree {
@@ -97,8 +97,7 @@ void Stretch(const std::uint8_t* src, int srcWidth, int srcHeight, std::uint8_t*
 
 bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t* frame, int width,
                        int height) {
-    if (!jpeg || !frame || width < 1 || height < 1 || width > kMaxFrameSide ||
-        height > kMaxFrameSide)
+    if (!jpeg || !frame || !FrameSizeAllowed({width, height}))
         return false;
     // Every JPEG starts with the start-of-image marker; anything else (an
     // error page, a stream boundary) is not worth a decoder run.
@@ -121,6 +120,7 @@ bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t*
     if (static_cast<long long>(scaledWidth) * scaledHeight > kMaxDecodedPixels)
         return false;
 
+    // The decoded picture has its own bound above, not the frame's.
     std::vector<std::uint8_t> decoded;
     try {
         decoded.resize(FrameBytes(scaledWidth, scaledHeight));
@@ -128,9 +128,12 @@ bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t*
         return false;
     }
     // A cut picture only raises a warning in the decoder, yet half of it would
-    // be grey: warnings count as failures too.
+    // be grey: warnings count as failures too, and stop the decoder at once.
+    // A progressive picture of thousands of scans would take the decoder
+    // minutes for one frame; the limit refuses it after a few hundred.
+    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     if (tjDecompress2(handle.get(), jpeg, static_cast<unsigned long>(size), decoded.data(),
-                      scaledWidth, 0, scaledHeight, TJPF_BGR, TJFLAG_BOTTOMUP) != 0)
+                      scaledWidth, 0, scaledHeight, TJPF_BGR, flags) != 0)
         return false;
     Stretch(decoded.data(), scaledWidth, scaledHeight, frame, width, height);
     return true;

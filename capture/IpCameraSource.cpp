@@ -28,7 +28,7 @@ int CIpCameraSource::Open(const std::string& deviceId) {
     if (Trim(m_settings.m_ipUrl).empty())
         return 0;
     if (!m_worker.Start()) {
-        SetLastError(kCaptureErrReaderThread);
+        SetLastError(m_worker.HasBuffers() ? kCaptureErrReaderThread : kCaptureErrFrameMemory);
         return 0;
     }
     m_deviceId = deviceId;

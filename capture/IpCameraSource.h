@@ -28,8 +28,10 @@ public:
 
     // Starts fetching from the camera of the settings; deviceId is only the
     // name the source is listed under. Returns 1 once the worker runs. Returns
-    // 0 with LastError() 0 when the camera has no URL (nothing to open), and
-    // 0 with kCaptureErrReaderThread when the worker could not be started.
+    // 0 with LastError() 0 when the camera has no URL (nothing to open), 0
+    // with kCaptureErrFrameMemory when the frame size is refused or its
+    // buffers cannot be had, and 0 with kCaptureErrReaderThread when the
+    // worker could not be started.
     int Open(const std::string& deviceId) override;
 
     // Copies the newest picture and returns 1 while the most recent completed
@@ -47,6 +49,11 @@ public:
     void SetOnFetched(std::function<void(bool ok)> callback);
     // Why the most recent completed fetch failed, for messages and logs.
     SIpFetchResult LastResult() const { return m_worker.LastResult(); }
+
+    // The camera is delivering: open, and its most recent completed fetch
+    // succeeded. It turns false when a fetch fails (the camera is lost) and
+    // true again with the next picture (it is back).
+    bool IsLive() const override { return IsOpened() != 0 && m_worker.Fresh(); }
 
 private:
     const SIpCameraSettings m_settings;

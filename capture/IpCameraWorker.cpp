@@ -1,6 +1,7 @@
 #include "capture/IpCameraWorker.h"
 
 #include "base/Frame.h"
+#include "capture/FrameAlloc.h"
 
 #include <chrono>
 #include <cstring>
@@ -13,8 +14,7 @@ CIpCameraWorker::CIpCameraWorker(const SIpCameraSettings& settings, int width, i
                                  const SIpFetchOptions& options, int intervalMs, CClock& clock)
     : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
       m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
-      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_pause(clock),
-      m_front(FrameBytes(m_width, m_height), 0), m_back(FrameBytes(m_width, m_height), 0) {}
+      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_pause(clock) {}
 
 CIpCameraWorker::~CIpCameraWorker() {
     Stop();
@@ -29,6 +29,18 @@ void CIpCameraWorker::SetOnFetched(std::function<void(bool ok)> callback) {
 bool CIpCameraWorker::Start() {
     if (m_thread.joinable())
         return true;
+    // Made here, not in the constructor: a frame size too large for memory
+    // makes a source that fails to open, not an exception in its owner.
+    if (m_back.empty()) {
+        std::vector<std::uint8_t> front;
+        std::vector<std::uint8_t> back;
+        if (!TryResizeFrame(front, {m_width, m_height}) ||
+            !TryResizeFrame(back, {m_width, m_height}))
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_front.swap(front);
+        m_back.swap(back);
+    }
     if (m_wakeFd < 0) {
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wakeFd < 0)
@@ -88,6 +100,16 @@ SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, int width, int height, bool
     return latest;
 }
 
+bool CIpCameraWorker::HasBuffers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_front.empty();
+}
+
+bool CIpCameraWorker::Fresh() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_fresh;
+}
+
 SIpFetchResult CIpCameraWorker::LastResult() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastResult;
@@ -97,6 +119,7 @@ void CIpCameraWorker::Run() {
     SIpFetchOptions options = m_options;
     options.m_cancelFd = m_wakeFd;
     options.m_authCache = &m_authCache;
+    options.m_nameLookup = &m_nameLookup;
     for (;;) {
         const CClock::MonoTime started = m_pause.Clock().Monotonic();
         SIpFetchResult result;

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "capture/IpCamera.h"
 #include "net/HttpAuth.h"
+#include "net/HttpNameLookup.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,11 +37,18 @@ public:
     // outcome; set it before Start. It must be quick and must not call Stop.
     void SetOnFetched(std::function<void(bool ok)> callback);
 
-    // Starts fetching; false when the thread or its wake-up could not be made.
+    // Starts fetching; false when the picture buffers (HasBuffers), the
+    // thread or its wake-up could not be made.
     bool Start();
     // Ends a fetch in progress at once and joins the thread.
     void Stop();
     bool Running() const { return m_thread.joinable(); }
+    // The picture buffers are made by the first Start; false before it, and
+    // when the frame size is refused (FrameAlloc.h) or memory ran out.
+    bool HasBuffers() const;
+    // The most recent completed fetch succeeded (false before the first one
+    // and once stopped): the camera is delivering.
+    bool Fresh() const;
 
     // Copies the newest picture into frame without waiting for the network.
     // Nothing is copied (m_hasPicture false) before the first picture or when
@@ -66,12 +74,13 @@ private:
 
     int m_wakeFd = -1; // eventfd: readable = stop now
     std::thread m_thread;
-    CHttpAuthCache m_authCache; // worker thread only
+    CHttpAuthCache m_authCache;   // worker thread only
+    CHttpNameLookup m_nameLookup; // worker thread only; outlives Stop and Start
 
     mutable std::mutex m_mutex;
     bool m_stop = false;
     std::vector<std::uint8_t> m_front; // newest picture, under m_mutex
-    std::vector<std::uint8_t> m_back;  // worker thread only
+    std::vector<std::uint8_t> m_back;  // worker thread only (and Start)
     bool m_hasPicture = false;
     bool m_fresh = false;
     std::uint64_t m_sequence = 0;

@@ -1,11 +1,15 @@
 #include "capture/LatestFrame.h"
 
+#include "capture/FrameAlloc.h"
+
 #include <cstring>
 
 uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
     // Only the writer touches the back buffer, so no lock is needed for it.
+    if (!TryResizeFrame(m_back, size)) {
+        return nullptr;
+    }
     m_backSize = size;
-    m_back.resize(size.Bytes());
     return m_back.data();
 }
 

@@ -15,6 +15,8 @@
 class CLatestFrame {
 public:
     // The writer's buffer for a frame of this size; valid until Publish.
+    // nullptr when the size is refused or its memory cannot be had: the
+    // writer then drops that frame and does not Publish.
     uint8_t* BackBuffer(SFrameSize size);
     // Makes the back buffer, of the size last given to BackBuffer, the newest frame.
     void Publish();

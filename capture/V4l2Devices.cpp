@@ -1,5 +1,7 @@
 #include "capture/V4l2Devices.h"
 
+#include "capture/FrameAlloc.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/videodev2.h>
 #include <map>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -187,6 +188,25 @@ std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir)
     return found;
 }
 
+SFrameCapability CapabilityOfFrameSize(const v4l2_frmsizeenum& size, bool usable) {
+    SFrameCapability c;
+    c.pixelFormat = size.pixel_format;
+    SFrameSize offered;
+    if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+        offered.width = static_cast<int>(std::min<uint32_t>(size.discrete.width, INT_MAX));
+        offered.height = static_cast<int>(std::min<uint32_t>(size.discrete.height, INT_MAX));
+    } else {
+        const v4l2_frmsize_stepwise& r = size.stepwise;
+        const bool continuous = size.type == V4L2_FRMSIZE_TYPE_CONTINUOUS;
+        offered = SizeInRange({r.min_width, r.max_width, continuous ? 1 : r.step_width,
+                               r.min_height, r.max_height, continuous ? 1 : r.step_height});
+    }
+    c.width = offered.width;
+    c.height = offered.height;
+    c.usable = usable && FrameSizeAllowed(offered);
+    return c;
+}
+
 std::vector<SFrameCapability> ListV4l2Capabilities(const std::string& devicePath) {
     std::vector<SFrameCapability> caps;
     CFd fd(open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
@@ -208,19 +228,9 @@ std::vector<SFrameCapability> ListV4l2Capabilities(const std::string& devicePath
             if (Ioctl(fd.Get(), VIDIOC_ENUM_FRAMESIZES, &size) != 0) {
                 break;
             }
-            SFrameCapability c;
-            c.pixelFormat = fmt.pixelformat;
-            c.usable = usable;
-            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                c.width = static_cast<int>(size.discrete.width);
-                c.height = static_cast<int>(size.discrete.height);
-                caps.push_back(c);
-            } else {
-                // A stepwise range: its largest size stands for it.
-                c.width = static_cast<int>(size.stepwise.max_width);
-                c.height = static_cast<int>(size.stepwise.max_height);
-                caps.push_back(c);
-                break;
+            caps.push_back(CapabilityOfFrameSize(size, usable));
+            if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE) {
+                break; // a range is the format's only answer
             }
         }
     }

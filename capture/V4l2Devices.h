@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <linux/videodev2.h>
+
 // A capture node as a scan finds it, with the stable links udev made for it.
 struct SV4l2Node {
     std::string path;   // "/dev/videoN"
@@ -29,6 +31,12 @@ std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir 
 // against the largest size the node offers in any usable format. Empty when
 // the node tells nothing.
 std::vector<SFrameCapability> ListV4l2Capabilities(const std::string& devicePath);
+
+// One answer of VIDIOC_ENUM_FRAMESIZES as a capability of a format that is
+// usable or not: a listed size as it stands, a range at the size
+// SizeInRange takes. A size beyond the frame bounds (FrameAlloc.h) is not
+// usable, whatever the driver claims.
+SFrameCapability CapabilityOfFrameSize(const v4l2_frmsizeenum& size, bool usable);
 
 // The FFmpeg name of a V4L2 pixel format for the video4linux2 input's
 // "input_format" option, or nullptr when we do not use that format.

@@ -156,7 +156,7 @@ std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::
                                     const std::string& password, const std::string& method,
                                     const std::string& uri, const std::string& cnonce,
                                     std::uint32_t nc) {
-    if (!HttpDigestSupported(challenge))
+    if (!HttpDigestSupported(challenge) || user.find_first_of("\r\n") != std::string::npos)
         return "";
     const std::string realm = challenge.Param("realm");
     const std::string nonce = challenge.Param("nonce");
@@ -195,6 +195,10 @@ std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::
 bool CHttpAuthCache::Accept(const std::vector<SHttpChallenge>& challenges) {
     Reset();
     for (const SHttpChallenge& challenge : challenges) {
+        if (challenge.m_scheme == "digest")
+            m_digestSeen = true;
+    }
+    for (const SHttpChallenge& challenge : challenges) {
         if (HttpDigestSupported(challenge)) {
             m_scheme = EScheme::Digest;
             m_digest = challenge;
@@ -203,7 +207,7 @@ bool CHttpAuthCache::Accept(const std::vector<SHttpChallenge>& challenges) {
         }
     }
     for (const SHttpChallenge& challenge : challenges) {
-        if (challenge.m_scheme == "basic") {
+        if (challenge.m_scheme == "basic" && !m_digestSeen) {
             m_scheme = EScheme::Basic;
             return true;
         }

@@ -27,28 +27,35 @@ std::string HttpBasicAuthorization(const std::string& user, const std::string& p
 bool HttpDigestSupported(const SHttpChallenge& challenge);
 
 // The Digest answer to challenge for one request. nc counts the requests made
-// with this nonce. Returns "" when the challenge cannot be answered.
+// with this nonce. Returns "" when the challenge cannot be answered, or when
+// the user name holds a line break (it would end the header).
 std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::string& user,
                                     const std::string& password, const std::string& method,
                                     const std::string& uri, const std::string& cnonce,
                                     std::uint32_t nc);
 
-// What a client learnt from the last 401 of one server, so that later requests
+// What a client learnt from the 401s of one server, so that later requests
 // carry credentials at once instead of costing a refused round trip each.
 class CHttpAuthCache {
 public:
-    // Picks the strongest challenge it can answer (Digest before Basic);
-    // false when none is usable, and the cache is then empty.
+    // Picks the challenge to answer: a Digest one it can answer. Basic, which
+    // shows the password to anyone on the way, is answered only by a server
+    // that has never asked for Digest, in this answer or an earlier one: a
+    // Digest camera that suddenly wants Basic is more likely an impostor.
+    // False when nothing may be answered, and the cache is then empty.
     bool Accept(const std::vector<SHttpChallenge>& challenges);
     // The Authorization value for the next request, or "" before any challenge.
     std::string Authorization(const std::string& user, const std::string& password,
                               const std::string& method, const std::string& uri);
+    // Forgets the challenge; that the server asks for Digest is remembered.
     void Reset();
     bool Empty() const { return m_scheme == EScheme::None; }
+    bool DigestSeen() const { return m_digestSeen; }
 
 private:
     enum class EScheme { None, Basic, Digest };
     EScheme m_scheme = EScheme::None;
+    bool m_digestSeen = false;
     SHttpChallenge m_digest;
     std::string m_cnonce;
     std::uint32_t m_nc = 0;

@@ -4,14 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,11 +15,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct CAddrInfoFree {
-    void operator()(addrinfo* info) const { freeaddrinfo(info); }
-};
-using CAddrList = std::unique_ptr<addrinfo, CAddrInfoFree>;
 
 class CFd {
 public:
@@ -92,72 +82,6 @@ EWait WaitFor(int fd, short events, int cancelFd, int timeoutMs) {
             return EWait::Timeout;
         return EWait::Ready;
     }
-}
-
-// A name lookup on its own thread. getaddrinfo cannot be interrupted, so the
-// caller waits on a pipe with its deadline and cancel descriptor; if it gives
-// up, the thread finishes alone and the last owner frees the job.
-struct CLookupJob {
-    std::mutex m_mutex;
-    int m_pipe[2] = {-1, -1};
-    addrinfo* m_result = nullptr;
-    int m_rc = EAI_AGAIN;
-
-    ~CLookupJob() {
-        if (m_result)
-            freeaddrinfo(m_result);
-        for (int fd : m_pipe) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-};
-
-EHttpError Lookup(const std::string& host, int port, int cancelFd, Clock::time_point deadline,
-                  CAddrList& out) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    const std::string service = std::to_string(port);
-
-    // Literal addresses, the usual case for cameras, need no lookup thread.
-    addrinfo numericHints = hints;
-    numericHints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* result = nullptr;
-    if (getaddrinfo(host.c_str(), service.c_str(), &numericHints, &result) == 0) {
-        out.reset(result);
-        return EHttpError::None;
-    }
-
-    auto job = std::make_shared<CLookupJob>();
-    if (::pipe2(job->m_pipe, O_CLOEXEC) != 0)
-        return EHttpError::Resolve;
-    try {
-        std::thread([job, host, service, hints] {
-            addrinfo* found = nullptr;
-            const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-            {
-                std::lock_guard<std::mutex> lock(job->m_mutex);
-                job->m_rc = rc;
-                job->m_result = found;
-            }
-            const char done = 1;
-            [[maybe_unused]] const ssize_t written = ::write(job->m_pipe[1], &done, 1);
-        }).detach();
-    } catch (const std::system_error&) {
-        return EHttpError::Resolve;
-    }
-
-    if (auto error = WaitError(WaitFor(job->m_pipe[0], POLLIN, cancelFd, RemainingMs(deadline)),
-                               EHttpError::Resolve)) {
-        return *error;
-    }
-    std::lock_guard<std::mutex> lock(job->m_mutex);
-    if (job->m_rc != 0 || !job->m_result)
-        return EHttpError::Resolve;
-    out.reset(job->m_result);
-    job->m_result = nullptr;
-    return EHttpError::None;
 }
 
 // Tries each address in turn until one accepts, within the deadline.
@@ -254,11 +178,19 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
         std::min(total, start + std::chrono::milliseconds(m_options.m_connectTimeoutMs));
 
     CAddrList addresses;
-    EHttpError error = Lookup(host, port, m_options.m_cancelFd, connectBy, addresses);
-    if (error != EHttpError::None)
-        return error;
+    CHttpNameLookup& lookup = m_options.m_nameLookup ? *m_options.m_nameLookup : m_ownLookup;
+    switch (lookup.Resolve(host, port, m_options.m_cancelFd, connectBy, addresses)) {
+    case CHttpNameLookup::EResult::Found:
+        break;
+    case CHttpNameLookup::EResult::Failed:
+        return EHttpError::Resolve;
+    case CHttpNameLookup::EResult::Timeout:
+        return EHttpError::Timeout;
+    case CHttpNameLookup::EResult::Cancelled:
+        return EHttpError::Cancelled;
+    }
     CFd fd;
-    error = Connect(addresses.get(), m_options.m_cancelFd, connectBy, fd);
+    EHttpError error = Connect(addresses.get(), m_options.m_cancelFd, connectBy, fd);
     if (error != EHttpError::None)
         return error;
     error = SendAll(fd.Get(), request, m_options, total);
@@ -280,9 +212,18 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
         case CHttpResponse::EState::NeedMore:
             break;
         }
+        // A length that cannot fit is known before its body comes.
+        const long long length = response.BodyLength();
+        if (length >= 0 && static_cast<unsigned long long>(length) > limit)
+            return EHttpError::TooLarge;
         const int wait = std::min(m_options.m_receiveTimeoutMs, RemainingMs(total));
         if (auto error = WaitError(WaitFor(fd.Get(), POLLIN, m_options.m_cancelFd, wait),
                                    EHttpError::Malformed)) {
+            // A camera that keeps the connection open after an answer whose
+            // end is the close has still sent it: the caller judges whether
+            // what arrived is whole.
+            if (*error == EHttpError::Timeout)
+                response.EndBySilence(bytes);
             return *error;
         }
         const std::size_t room = limit + 1 - bytes.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/HttpNameLookup.h"
 #include "net/HttpResponse.h"
 
 #include <cstddef>
@@ -11,9 +12,12 @@ enum class EHttpError {
     Resolve,    // the host name is unknown
     Connect,    // refused or unreachable
     Send,
-    Timeout,   // no connection, or no answer, within the time-outs
+    // No connection, or no answer, within the time-outs. An answer whose end
+    // is the close and that was cut by the time-out keeps what arrived: see
+    // CHttpResponse::EndedBySilence.
+    Timeout,
     Cancelled, // the cancel descriptor became readable
-    TooLarge,  // the answer exceeds the response limit
+    TooLarge,  // the answer exceeds the response limit, or says it will
     Malformed, // not a readable HTTP answer
 };
 
@@ -29,6 +33,9 @@ struct SHttpClientOptions {
     // When this descriptor becomes readable the exchange gives up at once;
     // -1 for none. Lets an owner stop a worker blocked on a dead peer.
     int m_cancelFd = -1;
+    // The peer's lookups, kept by its owner so that a hanging name server
+    // costs one thread however many exchanges time out; null: the client's own.
+    CHttpNameLookup* m_nameLookup = nullptr;
 };
 
 // One blocking request/answer exchange over a fresh TCP connection.
@@ -43,4 +50,5 @@ public:
 
 private:
     SHttpClientOptions m_options;
+    CHttpNameLookup m_ownLookup;
 };

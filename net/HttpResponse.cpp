@@ -43,6 +43,27 @@ std::vector<std::string> CHttpResponse::Headers(const std::string& name) const {
     return values;
 }
 
+bool CHttpResponse::EndsAtClose() const {
+    if (!m_decided)
+        return false;
+    if (!m_hasStatusLine)
+        return true;
+    return m_headParsed && m_status >= 200 && m_status <= 299 && m_status != 204 && !m_chunked &&
+           m_contentLength < 0;
+}
+
+long long CHttpResponse::BodyLength() const {
+    const bool carriesBody = m_status >= 200 && m_status <= 299 && m_status != 204;
+    return m_headParsed && carriesBody && !m_chunked ? m_contentLength : -1;
+}
+
+bool CHttpResponse::EndBySilence(const std::string& bytes) {
+    if (!EndsAtClose() || Update(bytes, true) != EState::Complete)
+        return false;
+    m_endedBySilence = true;
+    return true;
+}
+
 CHttpResponse::EState CHttpResponse::Update(const std::string& bytes, bool eof) {
     if (!m_decided) {
         if (bytes.size() < 4 && !eof)

@@ -27,6 +27,17 @@ public:
     // Valid once Update returned Complete; chunked bodies are joined.
     const std::string& Body() const { return m_body; }
 
+    // Whether the answer read so far ends only when the peer closes: a bare
+    // picture, or a 2xx body with neither a length nor chunking.
+    bool EndsAtClose() const;
+    // The Content-Length of a 2xx answer whose head is read; -1 when none.
+    long long BodyLength() const;
+    // Takes what arrived as the whole answer when its end is the close and
+    // the peer fell silent instead; Body() then holds those bytes and
+    // EndedBySilence() says they may be cut. False for any other answer.
+    bool EndBySilence(const std::string& bytes);
+    bool EndedBySilence() const { return m_endedBySilence; }
+
 private:
     EState ParseHead(const std::string& bytes);
     EState BodyState(const std::string& bytes, bool eof);
@@ -45,6 +56,7 @@ private:
     bool m_chunked = false;
     std::size_t m_chunkPos = 0;
     bool m_inTrailer = false;
+    bool m_endedBySilence = false;
     std::vector<std::pair<std::string, std::string>> m_headers;
     std::string m_body;
 };

@@ -132,6 +132,11 @@ TEST_F(DeviceSetTest, ALostInputIsToldOnceEachWayAndItsReferenceIsTakenAgain) {
     ASSERT_EQ(m_devices.Scan(false, nullptr), 2);
     ASSERT_EQ(m_devices.Open(1), 1);
     m_devices.SetRefreshed(1, true);
+    // Waiting for its first frame is not a loss.
+    m_sources[1]->m_live = false;
+    m_devices.RefreshFrames();
+    EXPECT_TRUE(m_devices.IsLive(1));
+    m_sources[1]->m_live = true;
     m_devices.RefreshFrames();
     ASSERT_TRUE(m_devices.TakeCurrentFrame(1));
     m_devices.DetectorFrames(1).CopyCurrentToReference();

@@ -169,7 +169,7 @@ TEST(CaptureDevices, StableIdsStayWithTheirDevice) {
 }
 
 TEST(CaptureErrors, EveryCodeHasItsOwnTextAndUnknownCodesFallBack) {
-    for (int code = kCaptureErrNoDevice; code <= kCaptureErrGeneral; ++code) {
+    for (int code = kCaptureErrNoDevice; code <= kCaptureErrFrameMemory; ++code) {
         const std::string text = CaptureErrorText(code);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find("Direct"), std::string::npos) << code;
@@ -181,5 +181,5 @@ TEST(CaptureErrors, EveryCodeHasItsOwnTextAndUnknownCodesFallBack) {
                  "Cannot find any camera device. Or the camera may be in use by other software.");
     EXPECT_STREQ(CaptureErrorText(0), CaptureErrorText(kCaptureErrGeneral));
     EXPECT_STREQ(CaptureErrorText(66), CaptureErrorText(kCaptureErrGeneral));
-    EXPECT_STREQ(CaptureErrorText(78), CaptureErrorText(kCaptureErrGeneral));
+    EXPECT_STREQ(CaptureErrorText(79), CaptureErrorText(kCaptureErrGeneral));
 }

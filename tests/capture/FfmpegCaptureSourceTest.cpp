@@ -9,9 +9,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <functional>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -169,6 +169,8 @@ TEST(FfmpegCaptureSource, FailuresMapToCodes) {
         {"no_such_filter=1", "lavfi", kCaptureErrOpenDevice},
         // Sound only: no video stream to show.
         {"sine=frequency=440:duration=1", "lavfi", kCaptureErrVideoStream},
+        // Wider than any frame may be: refused before a buffer is asked for.
+        {"color=size=16400x16:rate=5", "lavfi", kCaptureErrFrameMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -256,7 +258,8 @@ TEST(FfmpegCaptureSource, ReconnectionBacksOffInVirtualTime) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string clip = std::string(folder) + "/clip.avi";
     const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=5 "
-                             "-frames:v 3 -c:v mjpeg " + clip;
+                             "-frames:v 3 -c:v mjpeg " +
+                             clip;
     ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg is needed for this test";
 
     CManualClock clock;

@@ -104,6 +104,15 @@ TEST(FrameBuffer, SizeChangeWaitsForResize) {
     EXPECT_FALSE(buffer.Resize({0, 120}));
     EXPECT_FALSE(buffer.Resize({-4, -4}));
     EXPECT_EQ(buffer.Size(), (SFrameSize{160, 120}));
+
+    // A size no memory holds is refused, not thrown, and the frame stays.
+    for (SFrameSize absurd : {SFrameSize{1 << 30, 1 << 30}, SFrameSize{65535, 65535}}) {
+        bool resized = true;
+        ASSERT_NO_THROW(resized = buffer.Resize(absurd));
+        EXPECT_FALSE(resized);
+    }
+    EXPECT_EQ(buffer.Size(), (SFrameSize{160, 120}));
+    EXPECT_EQ(buffer.CopyTo(small.data(), small.size()), 1);
 }
 
 TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {

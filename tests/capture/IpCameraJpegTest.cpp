@@ -111,4 +111,77 @@ TEST(IpCameraJpegTest, RefusesWhatIsNotAWholeJpegAndLeavesTheFrame) {
     EXPECT_FALSE(DecodeJpegToFrame(good.data(), good.size(), nullptr, 32, 24));
 }
 
+// A grey 8 x 8 progressive JPEG, written marker by marker, whose
+// coefficients are all zero and sent in as many scans as the format allows:
+// with successive approximation down from bit `topBit`, every coefficient
+// takes topBit + 1 scans (64 scans at 0, 704 at 10). Every scan is valid, so
+// only a limit on the number of scans refuses it.
+Bytes ManyScanJpeg(int topBit) {
+    Bytes jpeg = {0xff, 0xd8};
+    auto segment = [&](std::uint8_t marker, const Bytes& body) {
+        const std::size_t length = body.size() + 2;
+        jpeg.insert(jpeg.end(), {0xff, marker, static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length & 0xff)});
+        jpeg.insert(jpeg.end(), body.begin(), body.end());
+    };
+    Bytes quant = {0x00};
+    quant.resize(65, 1);
+    segment(0xdb, quant);
+    segment(0xc2, {8, 0, 8, 0, 8, 1, 1, 0x11, 0}); // progressive, 8 x 8, one component
+    // DC and AC tables with one code "0": DC difference 0, and end-of-block.
+    Bytes table(18, 0);
+    table[1] = 1;
+    segment(0xc4, table);
+    table[0] = 0x10;
+    segment(0xc4, table);
+    auto scan = [&](int first, int last, int high, int low) {
+        segment(0xda,
+                {1, 1, 0x00, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last),
+                 static_cast<std::uint8_t>(high << 4 | low)});
+        jpeg.push_back(0x7f); // the one code bit "0", padded with ones
+    };
+    for (int k = 0; k < 64; ++k) {
+        scan(k, k, 0, topBit);
+        for (int bit = topBit; bit > 0; --bit)
+            scan(k, k, bit, bit - 1);
+    }
+    jpeg.insert(jpeg.end(), {0xff, 0xd9});
+    return jpeg;
+}
+
+TEST(IpCameraJpegTest, ProgressivePicturesDecodeUnlessTheyHaveTooManyScans) {
+    // What a camera sends in progressive form decodes like any other.
+    const Bytes quadrants = QuadrantJpeg(64, 48);
+    Bytes pixels(FrameBytes(64, 48));
+    tjhandle decoder = tjInitDecompress();
+    ASSERT_EQ(tjDecompress2(decoder, quadrants.data(), quadrants.size(), pixels.data(), 64, 0, 48,
+                            TJPF_BGR, 0),
+              0);
+    tjDestroy(decoder);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* progressive = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(encoder, pixels.data(), 64, 0, 48, TJPF_BGR, &progressive, &size,
+                          TJSAMP_444, 95, TJFLAG_PROGRESSIVE),
+              0);
+    const Bytes progressiveJpeg(progressive, progressive + size);
+    tjFree(progressive);
+    tjDestroy(encoder);
+    Bytes frame(FrameBytes(32, 24), 0x5a);
+    ASSERT_TRUE(
+        DecodeJpegToFrame(progressiveJpeg.data(), progressiveJpeg.size(), frame.data(), 32, 24));
+    ExpectQuadrants(frame, 32, 24);
+
+    // One scan per coefficient is fine; hundreds would let a camera keep the
+    // decoder busy for minutes with a crafted picture.
+    const Bytes few = ManyScanJpeg(0);
+    Bytes grey(FrameBytes(8, 8), 0x5a);
+    ASSERT_TRUE(DecodeJpegToFrame(few.data(), few.size(), grey.data(), 8, 8));
+    EXPECT_NEAR(grey[0], 128, 2);
+    const Bytes many = ManyScanJpeg(10);
+    grey.assign(FrameBytes(8, 8), 0x5a);
+    EXPECT_FALSE(DecodeJpegToFrame(many.data(), many.size(), grey.data(), 8, 8));
+    EXPECT_EQ(grey, Bytes(FrameBytes(8, 8), 0x5a));
+}
+
 } // namespace

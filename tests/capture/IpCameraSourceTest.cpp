@@ -89,13 +89,15 @@ TEST(IpCameraSourceTest, AFailingCameraGivesNoFrame) {
     SNetworkCamera camera(Camera(server.Port()), clock);
     ASSERT_NE(camera.ip, nullptr);
     CCaptureSource& source = *camera.source;
+    EXPECT_FALSE(source.IsLive()) << "no picture yet";
     ASSERT_EQ(source.Open(source.m_deviceId), 1);
     ASSERT_TRUE(camera.log.WaitFor(1, 0));
     Bytes frame = Prepared();
     ASSERT_EQ(source.GrabFrame(frame.data(), frame.size()), 1);
+    EXPECT_TRUE(source.IsLive());
 
     // The last picture stays in the worker, but a dead camera's frozen
-    // picture is not a frame.
+    // picture is not a frame, and the source tells that the camera is lost.
     broken = true;
     clock.Advance(kIntervalMs);
     ASSERT_TRUE(camera.log.WaitFor(1, 1));
@@ -103,13 +105,17 @@ TEST(IpCameraSourceTest, AFailingCameraGivesNoFrame) {
     EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
     EXPECT_EQ(frame, Prepared());
     EXPECT_EQ(camera.ip->LastResult().m_error, EIpFetchError::NotJpeg);
+    EXPECT_FALSE(source.IsLive());
 
+    // Back.
     broken = false;
     clock.Advance(kIntervalMs);
     ASSERT_TRUE(camera.log.WaitFor(2, 1));
+    EXPECT_TRUE(source.IsLive());
     EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 1);
     ExpectQuadrants(frame);
     source.Close();
+    EXPECT_FALSE(source.IsLive());
 
     // A camera that never answers opens (its worker runs) but gives nothing.
     SIpCameraSettings refused;
@@ -160,6 +166,20 @@ TEST(IpCameraSourceTest, ACameraWithoutUrlIsNotOpened) {
     EXPECT_EQ(CIpCameraSource(settings).Size(), SFrameSize{});
     EXPECT_EQ(CIpCameraSource(settings, {0, 240}).Size(), SFrameSize{});
     EXPECT_EQ(CIpCameraSource(settings, {640, 480}).Size(), (SFrameSize{640, 480}));
+}
+
+TEST(IpCameraSourceTest, AFrameSizeBeyondMemoryFailsToOpen) {
+    // A frame size no memory holds makes a source that fails to open with a
+    // clear error, not an exception in its owner.
+    SIpCameraSettings somewhere;
+    somewhere.m_ipUrl = "127.0.0.1";
+    for (SFrameSize absurd : {SFrameSize{100000, 100000}, SFrameSize{16385, 2}}) {
+        std::unique_ptr<CCaptureSource> huge;
+        ASSERT_NO_THROW(huge = CreateNetworkCameraSource(somewhere, "Huge", absurd));
+        EXPECT_EQ(huge->Open(huge->m_deviceId), 0);
+        EXPECT_EQ(huge->LastError(), kCaptureErrFrameMemory);
+        EXPECT_EQ(huge->IsOpened(), 0);
+    }
 }
 
 } // namespace

@@ -150,6 +150,47 @@ TEST(IpCameraFetchTest, DecodesTheAnswersACameraGives) {
     }
 }
 
+// A camera that answers without a length and keeps the connection open (it
+// ignores "Connection: close") ends its answer with silence: what arrived
+// counts when it is a whole JPEG.
+TEST(IpCameraFetchTest, ACameraThatKeepsTheConnectionOpenStillDelivers) {
+    const std::string jpeg = CameraPicture();
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        EIpFetchError error;
+        int status;
+    } cases[] = {
+        {"unsized", head + jpeg, true, EIpFetchError::None, 200},
+        {"bare JPEG", jpeg, true, EIpFetchError::None, 0},
+        {"line end after the picture", head + jpeg + "\r\n", true, EIpFetchError::None, 200},
+        {"picture cut short", head + jpeg.substr(0, jpeg.size() - 40), false,
+         EIpFetchError::Timeout, 200},
+        {"bare picture cut short", jpeg.substr(0, jpeg.size() / 2), false, EIpFetchError::Timeout,
+         0},
+        {"not a picture", head + "<html>busy</html>", false, EIpFetchError::NotJpeg, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestHttpServer server([&](const std::string&, int) { return STestReply{c.bytes, true}; });
+        SIpFetchOptions options = Patient();
+        options.m_receiveTimeoutMs = 1000; // a loaded machine may pause the server that long
+        Bytes frame = Prepared();
+        SIpFetchResult result;
+        EXPECT_EQ(
+            FetchIpFrame(Camera(server.Port()), frame.data(), kWidth, kHeight, options, &result),
+            c.ok);
+        EXPECT_EQ(result.m_error, c.error) << IpFetchErrorText(result.m_error);
+        EXPECT_EQ(result.m_httpStatus, c.status);
+        if (c.ok)
+            ExpectQuadrants(frame);
+        else
+            EXPECT_EQ(frame, Prepared());
+    }
+}
+
 TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
     // A camera that takes the request and never answers.
     CTestHttpServer silent([](const std::string&, int) { return STestReply{"", true}; });
@@ -199,6 +240,26 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
         settings.m_ipPort = port;
         EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, Patient(), &result));
         EXPECT_EQ(result.m_error, c.error);
+        pollfd pending{listener, POLLIN, 0};
+        EXPECT_EQ(::poll(&pending, 1, 0), 0) << "a connection was made";
+    }
+    // A line break in the credentials could smuggle header lines in: refused
+    // before anything is sent.
+    const struct {
+        const char* user;
+        const char* password;
+    } credentials[] = {{"admin\r\nX-Injected: 1", "p"}, {"admin", "p\nq"}, {"a\rb", ""}};
+    for (const auto& c : credentials) {
+        SCOPED_TRACE(c.user);
+        SIpCameraSettings settings;
+        settings.m_ipUrl = "127.0.0.1";
+        settings.m_ipPort = port;
+        settings.m_ipUser = c.user;
+        settings.m_ipPassword = c.password;
+        EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, Patient(), &result));
+        EXPECT_EQ(result.m_error, EIpFetchError::BadCredentials);
+        EXPECT_STREQ(IpFetchErrorText(result.m_error),
+                     "the user name or password holds a line break");
         pollfd pending{listener, POLLIN, 0};
         EXPECT_EQ(::poll(&pending, 1, 0), 0) << "a connection was made";
     }
@@ -264,6 +325,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_nonce += "x";
     }
+    // From now on it asks for Basic only, as an impostor in its place would.
+    void AskForBasicOnly() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_basicOnly = true;
+    }
     std::vector<std::string> Counts() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_counts;
@@ -273,6 +339,9 @@ private:
     STestReply Handle(const std::string& request) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::string header = HeaderOf(request, "Authorization");
+        if (m_basicOnly)
+            return STestReply{kUnauthorized +
+                              "WWW-Authenticate: Basic realm=\"cam realm\"\r\n\r\n"};
         const auto parsed = ParseHttpChallenges(header);
         if (parsed.size() == 1 && parsed[0].m_scheme == "digest") {
             const SHttpChallenge& a = parsed[0];
@@ -296,6 +365,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::string m_nonce = "5f3c1e";
+    bool m_basicOnly = false;
     std::vector<std::string> m_counts;
     const std::string m_jpeg = CameraPicture();
     CTestHttpServer m_server;
@@ -327,6 +397,15 @@ TEST(IpCameraFetchTest, AnswersDigestChallenges) {
     SIpFetchResult result;
     EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, options, &result));
     EXPECT_EQ(result.m_error, EIpFetchError::AuthFailed);
+
+    // The camera offered Basic beside Digest all along, and now asks for
+    // Basic alone: the password is never sent in Basic's clear form.
+    settings.m_ipPassword = "p@ss";
+    camera.AskForBasicOnly();
+    EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, options, &result));
+    EXPECT_EQ(result.m_error, EIpFetchError::AuthFailed);
+    for (const std::string& request : camera.Server().Requests())
+        EXPECT_EQ(HeaderOf(request, "Authorization").rfind("Basic", 0), std::string::npos);
 }
 
 // ---- The worker -------------------------------------------------------------

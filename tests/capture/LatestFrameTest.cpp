@@ -72,3 +72,21 @@ TEST(LatestFrame, LostAndResetFramesAreNotHandedOut) {
     EXPECT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 60s), 0);
     closer.join();
 }
+
+TEST(LatestFrame, AFrameTooLargeForMemoryIsDroppedNotThrown) {
+    CLatestFrame latest;
+    PublishFlat(latest, {4, 2}, 5);
+    for (SFrameSize absurd : {SFrameSize{1 << 30, 1 << 30}, SFrameSize{65535, 65535},
+                              SFrameSize{16385, 1}, SFrameSize{0, 2}}) {
+        uint8_t* back = nullptr;
+        ASSERT_NO_THROW(back = latest.BackBuffer(absurd));
+        EXPECT_EQ(back, nullptr) << absurd.width << "x" << absurd.height;
+    }
+    // The newest frame is the one before.
+    std::vector<uint8_t> buf(FrameBytes(4, 2));
+    SFrameSize size;
+    ASSERT_EQ(latest.CopyNewest(buf.data(), buf.size(), size, 0ms), 1);
+    EXPECT_EQ(size, (SFrameSize{4, 2}));
+    EXPECT_EQ(buf[0], 5);
+    EXPECT_EQ(latest.Published(), 1u);
+}

@@ -116,7 +116,9 @@ TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
     } cases[] = {
         {R"(Basic realm="b", Digest realm="d", nonce="n", qop="auth")", true, "Digest "},
         {R"(Basic realm="b")", true, "Basic "},
-        {R"(Digest realm="d", nonce="n", algorithm=SHA-256, Basic realm="b")", true, "Basic "},
+        // A camera that offers Digest is never answered in Basic, even when
+        // its Digest is one this client cannot answer.
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-256, Basic realm="b")", false, ""},
         {R"(Digest realm="d", nonce="n", algorithm=SHA-256)", false, ""},
         {R"(Digest realm="d", nonce="n", qop="auth-int")", true, "Digest "},
         {R"(Digest realm="d", nonce="n", qop="something-else")", false, ""},
@@ -125,6 +127,8 @@ TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
+        // Each row is a camera of its own: a cache remembers its camera's Digest.
+        cache = CHttpAuthCache();
         EXPECT_EQ(cache.Accept(ParseHttpChallenges(c.header)), c.accepted);
         EXPECT_EQ(cache.Empty(), !c.accepted);
         EXPECT_EQ(cache.Authorization("u", "p", "GET", "/").rfind(c.prefix, 0), 0u);
@@ -136,6 +140,36 @@ TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
     cache.Reset();
     EXPECT_TRUE(cache.Empty());
     EXPECT_EQ(cache.Authorization("u", "p", "GET", "/a"), "");
+}
+
+// Basic shows the password to anyone on the way: a server that once asked
+// for Digest does not get it later, not even after a refusal (Reset).
+TEST(HttpAuthTest, ACameraThatAskedForDigestNeverGetsBasic) {
+    const auto basic = ParseHttpChallenges(R"(Basic realm="b")");
+    CHttpAuthCache fresh;
+    EXPECT_TRUE(fresh.Accept(basic)) << "a Basic-only camera is answered";
+    EXPECT_FALSE(fresh.DigestSeen());
+
+    CHttpAuthCache cache;
+    ASSERT_TRUE(cache.Accept(ParseHttpChallenges(R"(Digest realm="d", nonce="n", qop="auth")")));
+    EXPECT_TRUE(cache.DigestSeen());
+    EXPECT_FALSE(cache.Accept(basic));
+    EXPECT_EQ(cache.Authorization("u", "p", "GET", "/"), "");
+    cache.Reset();
+    EXPECT_FALSE(cache.Accept(basic));
+    EXPECT_TRUE(cache.Empty());
+    // Digest is still answered.
+    EXPECT_TRUE(cache.Accept(ParseHttpChallenges(R"(Digest realm="d", nonce="m")")));
+}
+
+// A line break in the user name would end the header and start another.
+TEST(HttpAuthTest, DigestRefusesLineBreaksInTheUserName) {
+    SHttpChallenge challenge;
+    challenge.m_scheme = "digest";
+    challenge.m_params = {{"realm", "r"}, {"nonce", "n"}};
+    for (const char* user : {"a\r\nX-Injected: 1", "a\nb", "a\rb"})
+        EXPECT_EQ(HttpDigestAuthorization(challenge, user, "p", "GET", "/", "c", 1), "") << user;
+    EXPECT_NE(HttpDigestAuthorization(challenge, "a b", "p", "GET", "/", "c", 1), "");
 }
 
 } // namespace

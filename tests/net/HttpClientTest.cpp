@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -126,6 +130,122 @@ TEST(HttpClientTest, ACancelDescriptorEndsTheExchangeAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 60s) << "waited for the time-out";
     owner.join();
     ::close(cancel);
+}
+
+// A camera that keeps the connection open after an answer without a length
+// has still sent it; the caller is handed what arrived to judge.
+TEST(HttpClientTest, AnAnswerEndedBySilenceKeepsWhatArrived) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ended;
+        std::string body;
+    } cases[] = {
+        {"unsized", "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\npicture", true, "picture"},
+        {"bare", "\xff\xd8 raw", true, "\xff\xd8 raw"},
+        {"sized, short", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\npicture", false, ""},
+        {"head not ended", "HTTP/1.1 200 OK\r\nContent-Type: ima", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestHttpServer server([&](const std::string&, int) { return STestReply{c.bytes, true}; });
+        SHttpClientOptions options = Patient();
+        options.m_receiveTimeoutMs = 1000;
+        CHttpResponse response;
+        EXPECT_EQ(CHttpClient(options).Exchange("127.0.0.1", server.Port(), kRequest, response),
+                  EHttpError::Timeout);
+        EXPECT_EQ(response.EndedBySilence(), c.ended);
+        if (c.ended) {
+            EXPECT_EQ(response.Body(), c.body);
+        }
+    }
+}
+
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (entry->d_name[0] != '.')
+                ++count;
+        }
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// A name server that answers only when told to, as a hung one does; its
+// answer is 127.0.0.1.
+class CHangingNameServer {
+public:
+    HttpLookupFunction Function() {
+        return [state = m_state](const char*, const char* service, const addrinfo* hints,
+                                 addrinfo** result) {
+            {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                ++state->calls;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return state->released; });
+            }
+            addrinfo numeric = *hints;
+            numeric.ai_flags |= AI_NUMERICHOST | AI_NUMERICSERV;
+            return ::getaddrinfo("127.0.0.1", service, &numeric, result);
+        };
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+    // Waits until at least one lookup has begun; the count then.
+    int Calls() {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        m_state->changed.wait_for(lock, 20s, [&] { return m_state->calls > 0; });
+        return m_state->calls;
+    }
+
+private:
+    struct SState {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        int calls = 0;
+    };
+    std::shared_ptr<SState> m_state = std::make_shared<SState>();
+};
+
+// getaddrinfo cannot be interrupted: every exchange that gives up on a hung
+// name server must not leave one more thread behind.
+TEST(HttpClientTest, AHangingNameServerHoldsOneLookupThread) {
+    CTestHttpServer server([](const std::string&, int) { return STestReply{TestHttpOk("pic")}; });
+    CHangingNameServer nameServer;
+    CHttpNameLookup lookup(nameServer.Function());
+    SHttpClientOptions options = Patient();
+    options.m_connectTimeoutMs = 20;
+    options.m_nameLookup = &lookup;
+
+    const int before = ThreadCount();
+    for (const char* host : {"camera.test", "other.test"}) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            CHttpResponse response;
+            EXPECT_EQ(CHttpClient(options).Exchange(host, server.Port(), kRequest, response),
+                      EHttpError::Timeout)
+                << host;
+        }
+    }
+    EXPECT_LE(ThreadCount(), before + 1);
+    EXPECT_EQ(nameServer.Calls(), 1) << "a lookup was started while one was out";
+    EXPECT_TRUE(lookup.Pending());
+
+    // Once the name server answers, the next exchange gets that answer.
+    nameServer.Release();
+    options.m_connectTimeoutMs = 10000;
+    CHttpResponse response;
+    EXPECT_EQ(CHttpClient(options).Exchange("camera.test", server.Port(), kRequest, response),
+              EHttpError::None);
+    EXPECT_EQ(response.Body(), "pic");
+    EXPECT_EQ(nameServer.Calls(), 1);
+    EXPECT_FALSE(lookup.Pending());
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 } // namespace

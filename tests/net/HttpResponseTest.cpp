@@ -111,4 +111,35 @@ TEST(HttpResponseTest, ReadsRepeatedAndFoldedHeaders) {
     EXPECT_EQ(response.Header("content-length"), "");
 }
 
+// A peer that falls silent instead of closing: only an answer whose end is
+// the close may be taken as it stands, and it says so.
+TEST(HttpResponseTest, SilenceEndsOnlyAnAnswerThatEndsAtTheClose) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ended;
+        std::string body;
+        long long length; // BodyLength() once the head is read
+    } cases[] = {
+        {"unsized", "HTTP/1.1 200 OK\r\n\r\n\xff\xd8xyz", true, "\xff\xd8xyz", -1},
+        {"bare picture", "\xff\xd8\xff\xe0rest", true, "\xff\xd8\xff\xe0rest", -1},
+        {"sized, short", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, "", 9},
+        {"chunked, short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab", false,
+         "", -1},
+        {"head not ended", "HTTP/1.1 200 OK\r\nX: y", false, "", -1},
+        {"too little to tell", "\xff\xd8", false, "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHttpResponse response;
+        ASSERT_EQ(response.Update(c.bytes, false), EState::NeedMore);
+        EXPECT_EQ(response.BodyLength(), c.length);
+        EXPECT_EQ(response.EndBySilence(c.bytes), c.ended);
+        EXPECT_EQ(response.EndedBySilence(), c.ended);
+        if (c.ended) {
+            EXPECT_EQ(response.Body(), c.body);
+        }
+    }
+}
+
 } // namespace

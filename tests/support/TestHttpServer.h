@@ -11,19 +11,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct STestReply {
+    STestReply(std::string replyBytes = {}, bool hold = false)
+        : bytes(std::move(replyBytes)), holdOpen(hold) {}
+
     std::string bytes;
     // Keep the connection open after the bytes until the client closes it,
     // as a camera that ignores "Connection: close" (or never answers) does.
     bool holdOpen = false;
+    // After the bytes, the pieces this gives, one after another, until it
+    // returns false or the client goes: an answer that never ends.
+    std::function<bool(std::string& piece)> more;
+    // Sends the bytes one at a time with this pause between them: a peer
+    // that drips its answer. The pause is the server's pace, not a test
+    // waiting for a timer.
+    std::chrono::milliseconds drip{0};
 };
 
 using TestReplyHandler = std::function<STestReply(const std::string& request, int index)>;
@@ -72,12 +84,47 @@ public:
     }
 
 private:
-    // Readable fd, or false once the server is stopping.
-    bool WaitReadable(int fd) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0) {
+    // Readable (or writable) fd, or false once the server is stopping or the
+    // pause (-1: none) has passed.
+    bool WaitFor(int fd, short events, int pauseMs = -1) {
+        pollfd fds[2] = {{fd, events, 0}, {m_stop[0], POLLIN, 0}};
+        int rc = 0;
+        while ((rc = ::poll(fds, 2, pauseMs)) < 0) {
         }
-        return fds[1].revents == 0;
+        return rc > 0 && fds[1].revents == 0;
+    }
+    bool WaitReadable(int fd) { return WaitFor(fd, POLLIN); }
+
+    // False once the client has gone or the server is stopping.
+    bool Send(int fd, const std::string& bytes) {
+        // Small pieces make the client assemble the answer from many reads.
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            if (!WaitFor(fd, POLLOUT))
+                return false;
+            const ssize_t n =
+                ::send(fd, bytes.data() + sent, std::min<std::size_t>(bytes.size() - sent, 1500),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool Drip(int fd, const std::string& bytes, std::chrono::milliseconds pause) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i > 0) {
+                // Only the stop pipe or a client that went ends the pause early.
+                pollfd fds[2] = {{fd, POLLRDHUP, 0}, {m_stop[0], POLLIN, 0}};
+                if (::poll(fds, 2, static_cast<int>(pause.count())) != 0)
+                    return false;
+            }
+            if (!Send(fd, bytes.substr(i, 1)))
+                return false;
+        }
+        return true;
     }
 
     void Run() {
@@ -109,14 +156,12 @@ private:
         }
         m_changed.notify_all();
         const STestReply reply = m_handler(request, index);
-        // Small pieces make the client assemble the answer from many reads.
-        for (std::size_t sent = 0; sent < reply.bytes.size();) {
-            const ssize_t n =
-                ::send(fd, reply.bytes.data() + sent,
-                       std::min<std::size_t>(reply.bytes.size() - sent, 1500), MSG_NOSIGNAL);
-            if (n <= 0)
+        if (reply.drip.count() > 0 ? !Drip(fd, reply.bytes, reply.drip) : !Send(fd, reply.bytes))
+            return;
+        std::string piece;
+        while (reply.more && reply.more(piece)) {
+            if (!Send(fd, piece))
                 return;
-            sent += static_cast<std::size_t>(n);
         }
         if (reply.holdOpen) {
             while (WaitReadable(fd) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
