@@ -363,26 +363,21 @@ void CMonitorRequest::SendText(std::string_view text) {
 }
 
 void CMonitorRequest::SendFile(CRequestFile& file, const std::string& extraHeaders) {
-    SendText(OkHeader(m_date, file.Size()) + extraHeaders +
-             "Last-Modified: " + HttpDate(file.Modified()) + "\r\n\r\n");
-    SendRaw(file);
+    SendBlocks(file, OkHeader(m_date, file.Size()) + extraHeaders +
+                         "Last-Modified: " + HttpDate(file.Modified()) + "\r\n\r\n");
 }
 
 void CMonitorRequest::SendRaw(CRequestFile& file) {
-    char buffer[kTransferSize];
-    std::int64_t left = file.Size();
-    while (left > 0) {
-        const long want = static_cast<long>(std::min<std::int64_t>(left, kTransferSize));
-        const long got = file.Read(buffer, want);
-        // A file cut short while it is sent ends the answer there: nothing
-        // but its own bytes goes out.
-        if (got <= 0) {
-            return;
-        }
-        m_socket.SendAll(buffer, static_cast<int>(got), kTimeoutSeconds);
-        if (got < want) {
-            return;
-        }
-        left -= got;
+    SendBlocks(file, "");
+}
+
+void CMonitorRequest::SendBlocks(CRequestFile& file, const std::string& header) {
+    // The header leaves together with the file, which goes from the file to
+    // the socket without passing through a buffer here. A file cut short
+    // while it is sent ends the answer there: nothing but its own bytes go
+    // out.
+    if (!header.empty()) {
+        m_socket.SendAll(header.data(), static_cast<int>(header.size()), kTimeoutSeconds, true);
     }
+    m_socket.SendFile(file.Fd(), file.Size(), kTimeoutSeconds);
 }

@@ -18,7 +18,6 @@ class CSimpleHttpBlockSocket;
 class CMonitorRequest {
 public:
     static constexpr int kTimeoutSeconds = 10;
-    static constexpr int kTransferSize = 5000;
     // The request line is read into this many bytes (so at most 99 count).
     static constexpr int kRequestLineSize = 100;
     static constexpr const char* kSessionCookie = "vigilo_session";
@@ -61,6 +60,8 @@ private:
     void SendText(std::string_view text);
     void SendFile(CRequestFile& file, const std::string& extraHeaders = "");
     void SendRaw(CRequestFile& file);
+    // The header, then the file.
+    void SendBlocks(CRequestFile& file, const std::string& header);
 
     CSimpleHttpBlockSocket& m_socket;
     const SMonitorView& m_view;

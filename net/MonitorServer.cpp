@@ -32,7 +32,7 @@ void CMonitorServer::SetView(SMonitorView view) {
     auto next = std::make_shared<const SMonitorView>(std::move(view));
     bool loginChanged;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_viewMutex);
         loginChanged = next->userName != m_view->userName || next->password != m_view->password ||
                        next->authEnabled != m_view->authEnabled;
         m_view = std::move(next);
@@ -43,7 +43,7 @@ void CMonitorServer::SetView(SMonitorView view) {
 }
 
 std::shared_ptr<const SMonitorView> CMonitorServer::View() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_viewMutex);
     return m_view;
 }
 
@@ -66,10 +66,16 @@ bool CMonitorServer::StartServer(int port, std::string* error) {
         }
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_port = m_listen.LocalPort();
-    m_listening = true;
-    HandOverLocked();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_port = m_listen.LocalPort();
+        m_listening = true;
+        wake = HandOverLocked();
+    }
+    if (wake) {
+        m_parkedThreads.notify_one();
+    }
     return true;
 }
 
@@ -107,18 +113,20 @@ int CMonitorServer::ThreadCount() const {
     return static_cast<int>(m_threads.size());
 }
 
-void CMonitorServer::HandOverLocked() {
+bool CMonitorServer::HandOverLocked() {
     if (!m_listening || m_quit) {
-        return;
+        return false;
     }
     if (m_parked > 0) {
-        m_parkedThreads.notify_one();
-    } else if (static_cast<int>(m_threads.size()) < m_maxThreads) {
+        return true;
+    }
+    if (static_cast<int>(m_threads.size()) < m_maxThreads) {
         m_threads.emplace_back([this] { ThreadMain(); });
     } else {
         // Every thread is busy: the one freed here becomes the acceptor.
         m_connections.CloseOldestIdle();
     }
+    return false;
 }
 
 void CMonitorServer::ThreadMain() {
@@ -155,8 +163,11 @@ void CMonitorServer::ThreadMain() {
             }
             continue;
         }
-        HandOverLocked();
+        const bool wake = HandOverLocked();
         lock.unlock();
+        if (wake) {
+            m_parkedThreads.notify_one();
+        }
         ServeConnection(connection, peer, date);
         connection.Close();
         lock.lock();
@@ -168,7 +179,7 @@ bool CMonitorServer::Admit(const std::string& address, const SMonitorView& view)
         CheckIpFilter(view.ipFilterEnabled, view.ipFilterMode, view.ipList, address);
     std::string line;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_addressMutex);
         if (verdict == EIpVerdict::Denied) {
             if (m_refusals.insert("1|" + address).second) {
                 line = "Deny the remote request from IP:" + address;

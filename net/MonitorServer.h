@@ -59,9 +59,11 @@ public:
 
 private:
     void ThreadMain();
-    // With the mutex held: gives the waiting to a parked thread, or a new
-    // one, or closes the oldest idle connection so a thread comes free.
-    void HandOverLocked();
+    // With the mutex held: decides who waits in Accept next: a new thread is
+    // made here, a parked one is to be woken (true; the caller notifies
+    // after unlocking, so the woken thread does not block on the mutex), or
+    // the oldest idle connection is closed so a thread comes free.
+    bool HandOverLocked();
     void ServeConnection(CSimpleHttpBlockSocket& connection, const sockaddr_in& peer,
                          const std::string& date);
     // The address filter and the accept line; false for a refused client.
@@ -83,7 +85,12 @@ private:
     bool m_leaderActive = false;
     bool m_quit = false;
     int m_port = 0;
+
+    // The view and the log memory have locks of their own, so requests do
+    // not queue behind the hand-over of the accepting.
+    mutable std::mutex m_viewMutex;
     std::shared_ptr<const SMonitorView> m_view;
+    std::mutex m_addressMutex;
     // Refusals already logged ("1|" or "2|" + address) and the last
     // accepted address: each is logged once.
     std::set<std::string> m_refusals;

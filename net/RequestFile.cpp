@@ -64,8 +64,8 @@ bool LeavesHome(std::string_view path) {
 
 enum class EOpen { Opened, Folder, Denied, Failed };
 
-// O_NONBLOCK so that a FIFO put in the folder cannot hold the thread; only
-// regular files are kept.
+// O_NONBLOCK so that a FIFO put in the folder cannot hold the thread (reads
+// of regular files do not heed it); only regular files are kept.
 EOpen OpenRegular(const std::string& full, CRequestFile& file) {
     const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -77,7 +77,6 @@ EOpen OpenRegular(const std::string& full, CRequestFile& file) {
         ::close(fd);
         return folder ? EOpen::Folder : EOpen::Failed;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file = CRequestFile(fd, info.st_size, info.st_mtime);
     return EOpen::Opened;
 }

@@ -6,6 +6,7 @@
 
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,8 +53,10 @@ void CSimpleBlockSocket::Listen() {
 
 int CSimpleBlockSocket::Accept(CSimpleBlockSocket& target, sockaddr_in& address) {
     socklen_t length = sizeof address;
-    const int handle =
-        ::accept4(m_handle, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    // Non-blocking: every transfer waits in poll, with its time-out, and a
+    // file send can never block past it.
+    const int handle = ::accept4(m_handle, reinterpret_cast<sockaddr*>(&address), &length,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (handle < 0) {
         if (errno == EINTR || m_interrupted.load()) {
             return 0;
@@ -71,20 +74,33 @@ int CSimpleBlockSocket::Accept(CSimpleBlockSocket& target, sockaddr_in& address)
 }
 
 int CSimpleBlockSocket::Send(const char* data, int length, int timeoutSeconds) {
-    if (!WaitReady(m_handle, POLLOUT, timeoutSeconds)) {
-        throw CSimpleBlockSocketException("Socket Send timeout)", 0);
+    // A socket that can take the bytes now takes them without a wait; only
+    // a full one waits for room, at most the time-out each time.
+    for (;;) {
+        const ssize_t sent =
+            ::send(m_handle, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            return static_cast<int>(sent);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            throw CSimpleBlockSocketException("Socket Send");
+        }
+        if (!WaitReady(m_handle, POLLOUT, timeoutSeconds)) {
+            throw CSimpleBlockSocketException("Socket Send timeout)", 0);
+        }
     }
-    ssize_t sent;
-    do {
-        sent = ::send(m_handle, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) {
-        throw CSimpleBlockSocketException("Socket Send");
-    }
-    return static_cast<int>(sent);
 }
 
-int CSimpleBlockSocket::SendAll(const char* data, int length, int timeoutSeconds) {
+int CSimpleBlockSocket::SendAll(const char* data, int length, int timeoutSeconds, bool more) {
+    if (more) {
+        // Holds the bytes back for the next send, so a header and the file
+        // after it leave in one segment.
+        const int on = 1;
+        ::setsockopt(m_handle, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    }
     int total = 0;
     while (total < length) {
         total += Send(data + total, length - total, timeoutSeconds);
@@ -92,18 +108,48 @@ int CSimpleBlockSocket::SendAll(const char* data, int length, int timeoutSeconds
     return total;
 }
 
+long long CSimpleBlockSocket::SendFile(int fd, long long length, int timeoutSeconds) {
+    long long total = 0;
+    while (total < length) {
+        ssize_t sent = ::sendfile(m_handle, fd, nullptr, static_cast<size_t>(length - total));
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!WaitReady(m_handle, POLLOUT, timeoutSeconds)) {
+                throw CSimpleBlockSocketException("Socket Send timeout)", 0);
+            }
+            continue;
+        }
+        if (sent < 0) {
+            throw CSimpleBlockSocketException("Socket Send");
+        }
+        if (sent == 0) {
+            break;
+        }
+        total += sent;
+    }
+    const int off = 0;
+    ::setsockopt(m_handle, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+    return total;
+}
+
 int CSimpleBlockSocket::Receive(char* buffer, int capacity, int timeoutSeconds) {
-    if (!WaitReady(m_handle, POLLIN, timeoutSeconds)) {
-        throw CSimpleBlockSocketException("Socket Receive timeout)", 0);
+    // Bytes already there are taken at once; otherwise wait at most the
+    // time-out for some.
+    for (;;) {
+        const ssize_t received =
+            ::recv(m_handle, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+        if (received >= 0) {
+            return static_cast<int>(received);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            throw CSimpleBlockSocketException("Socket Receive");
+        }
+        if (!WaitReady(m_handle, POLLIN, timeoutSeconds)) {
+            throw CSimpleBlockSocketException("Socket Receive timeout)", 0);
+        }
     }
-    ssize_t received;
-    do {
-        received = ::recv(m_handle, buffer, static_cast<size_t>(capacity), 0);
-    } while (received < 0 && errno == EINTR);
-    if (received < 0) {
-        throw CSimpleBlockSocketException("Socket Receive");
-    }
-    return static_cast<int>(received);
 }
 
 void CSimpleBlockSocket::Close() {

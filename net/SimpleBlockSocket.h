@@ -37,8 +37,13 @@ public:
     // One send of at most `length` bytes once the socket is writable;
     // "Socket Send timeout)" or "Socket Send".
     int Send(const char* data, int length, int timeoutSeconds);
-    // Sends everything; throws what Send throws.
-    int SendAll(const char* data, int length, int timeoutSeconds);
+    // Sends everything; throws what Send throws. With `more`, the bytes may
+    // wait in the socket to leave together with those of the next send.
+    int SendAll(const char* data, int length, int timeoutSeconds, bool more = false);
+    // Sends `length` bytes of the open file `fd` from its current offset,
+    // straight from the file to the socket; fewer when the file ends
+    // first. Waits and throws as Send does.
+    long long SendFile(int fd, long long length, int timeoutSeconds);
     // One receive once something is readable; 0 when the peer closed.
     // "Socket Receive timeout)" or "Socket Receive".
     int Receive(char* buffer, int capacity, int timeoutSeconds);
