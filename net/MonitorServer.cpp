@@ -148,9 +148,6 @@ void CMonitorServer::ThreadMain() {
             accepted = m_listen.Accept(connection, peer);
         } catch (const CSimpleBlockSocketException&) {
         }
-        const std::string date =
-            CMonitorRequest::HttpDate(std::chrono::system_clock::to_time_t(m_clock.Now()));
-
         lock.lock();
         m_leaderActive = false;
         m_leaderLeft.notify_all();
@@ -168,6 +165,8 @@ void CMonitorServer::ThreadMain() {
         if (wake) {
             m_parkedThreads.notify_one();
         }
+        const std::string date =
+            CMonitorRequest::HttpDate(std::chrono::system_clock::to_time_t(m_clock.Now()));
         ServeConnection(connection, peer, date);
         connection.Close();
         lock.lock();

@@ -2,6 +2,7 @@
 
 #include "net/SimpleBlockSocketException.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <netinet/tcp.h>
@@ -108,6 +109,24 @@ int CSimpleBlockSocket::SendAll(const char* data, int length, int timeoutSeconds
     return total;
 }
 
+long long CSimpleBlockSocket::SendFileByCopy(int fd, long long length, int timeoutSeconds) {
+    char buffer[16384];
+    long long total = 0;
+    while (total < length) {
+        const ssize_t got = ::read(
+            fd, buffer, static_cast<size_t>(std::min<long long>(length - total, sizeof buffer)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        SendAll(buffer, static_cast<int>(got), timeoutSeconds);
+        total += got;
+    }
+    return total;
+}
+
 long long CSimpleBlockSocket::SendFile(int fd, long long length, int timeoutSeconds) {
     long long total = 0;
     while (total < length) {
@@ -117,6 +136,12 @@ long long CSimpleBlockSocket::SendFile(int fd, long long length, int timeoutSeco
                 throw CSimpleBlockSocketException("Socket Send timeout)", 0);
             }
             continue;
+        }
+        if (sent < 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot hand its pages to a socket: read
+            // and send instead.
+            total += SendFileByCopy(fd, length - total, timeoutSeconds);
+            break;
         }
         if (sent < 0) {
             throw CSimpleBlockSocketException("Socket Send");

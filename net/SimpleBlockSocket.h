@@ -61,6 +61,8 @@ public:
     int LocalPort() const;
 
 private:
+    long long SendFileByCopy(int fd, long long length, int timeoutSeconds);
+
     int m_handle = -1;
     std::atomic<bool> m_interrupted{false};
 };
