@@ -27,10 +27,10 @@ void CConnectionTable::Remove(std::uint64_t id) {
     m_entries.erase(id);
 }
 
-bool CConnectionTable::CloseOldestIdle() {
+bool CConnectionTable::CloseOldestIdle(std::uint64_t spare) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [id, entry] : m_entries) {
-        if (!entry.busy && !entry.closing) {
+        if (id != spare && !entry.busy && !entry.closing) {
             entry.closing = true;
             ::shutdown(entry.handle, SHUT_RDWR);
             return true;

@@ -17,9 +17,10 @@ public:
     // Must come before the socket is closed, so that its handle number is
     // never shut after it was reused.
     void Remove(std::uint64_t id);
-    // Shuts the socket of the oldest idle connection, whose thread then
-    // fails its read and ends it. False when none is idle.
-    bool CloseOldestIdle();
+    // Shuts the socket of the oldest idle connection other than `spare`
+    // (the one just accepted), whose thread then fails its read and ends it.
+    // False when none is idle.
+    bool CloseOldestIdle(std::uint64_t spare = 0);
     // Shuts every connection, and those added later at once (at the
     // server's end).
     void CloseAll();

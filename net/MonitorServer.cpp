@@ -113,7 +113,7 @@ int CMonitorServer::ThreadCount() const {
     return static_cast<int>(m_threads.size());
 }
 
-bool CMonitorServer::HandOverLocked() {
+bool CMonitorServer::HandOverLocked(std::uint64_t accepted) {
     if (!m_listening || m_quit) {
         return false;
     }
@@ -124,7 +124,7 @@ bool CMonitorServer::HandOverLocked() {
         m_threads.emplace_back([this] { ThreadMain(); });
     } else {
         // Every thread is busy: the one freed here becomes the acceptor.
-        m_connections.CloseOldestIdle();
+        m_connections.CloseOldestIdle(accepted);
     }
     return false;
 }
@@ -148,6 +148,9 @@ void CMonitorServer::ThreadMain() {
             accepted = m_listen.Accept(connection, peer);
         } catch (const CSimpleBlockSocketException&) {
         }
+        // Registered at once, so that a hand-over that finds every thread
+        // busy can always close the oldest idle connection.
+        const std::uint64_t id = accepted == 1 ? m_connections.Add(connection.Handle()) : 0;
         lock.lock();
         m_leaderActive = false;
         m_leaderLeft.notify_all();
@@ -160,14 +163,15 @@ void CMonitorServer::ThreadMain() {
             }
             continue;
         }
-        const bool wake = HandOverLocked();
+        const bool wake = HandOverLocked(id);
         lock.unlock();
         if (wake) {
             m_parkedThreads.notify_one();
         }
         const std::string date =
             CMonitorRequest::HttpDate(std::chrono::system_clock::to_time_t(m_clock.Now()));
-        ServeConnection(connection, peer, date);
+        ServeConnection(connection, id, peer, date);
+        m_connections.Remove(id);
         connection.Close();
         lock.lock();
     }
@@ -199,8 +203,8 @@ bool CMonitorServer::Admit(const std::string& address, const SMonitorView& view)
     return verdict == EIpVerdict::Allowed;
 }
 
-void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, const sockaddr_in& peer,
-                                     const std::string& date) {
+void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::uint64_t id,
+                                     const sockaddr_in& peer, const std::string& date) {
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     const std::string address = text;
@@ -208,7 +212,6 @@ void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, const s
     if (!Admit(address, *view)) {
         return;
     }
-    const std::uint64_t id = m_connections.Add(connection.Handle());
     try {
         CMonitorRequest request(connection, *view, m_logins, address, date);
         request.SetRequestRead([&] { m_connections.SetBusy(id); });
@@ -218,5 +221,4 @@ void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, const s
         char message[200];
         e.GetErrorMessage(message, sizeof message);
     }
-    m_connections.Remove(id);
 }

@@ -63,9 +63,9 @@ private:
     // made here, a parked one is to be woken (true; the caller notifies
     // after unlocking, so the woken thread does not block on the mutex), or
     // the oldest idle connection is closed so a thread comes free.
-    bool HandOverLocked();
-    void ServeConnection(CSimpleHttpBlockSocket& connection, const sockaddr_in& peer,
-                         const std::string& date);
+    bool HandOverLocked(std::uint64_t accepted = 0);
+    void ServeConnection(CSimpleHttpBlockSocket& connection, std::uint64_t id,
+                         const sockaddr_in& peer, const std::string& date);
     // The address filter and the accept line; false for a refused client.
     bool Admit(const std::string& address, const SMonitorView& view);
 
