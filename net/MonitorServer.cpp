@@ -120,6 +120,11 @@ bool CMonitorServer::HandOverLocked(std::uint64_t accepted) {
     if (m_parked > 0) {
         return true;
     }
+    if (static_cast<int>(m_threads.size()) > m_serving) {
+        // A thread that has just finished its connection parks in a moment
+        // and takes the accepting then.
+        return false;
+    }
     if (static_cast<int>(m_threads.size()) < m_maxThreads) {
         m_threads.emplace_back([this] { ThreadMain(); });
     } else {
@@ -163,6 +168,7 @@ void CMonitorServer::ThreadMain() {
             }
             continue;
         }
+        ++m_serving;
         const bool wake = HandOverLocked(id);
         lock.unlock();
         if (wake) {
@@ -174,6 +180,7 @@ void CMonitorServer::ThreadMain() {
         m_connections.Remove(id);
         connection.Close();
         lock.lock();
+        --m_serving;
     }
 }
 

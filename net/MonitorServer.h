@@ -81,6 +81,9 @@ private:
     std::condition_variable m_leaderLeft;
     std::vector<std::thread> m_threads;
     int m_parked = 0;
+    // Threads between an accept and the end of that connection. The others
+    // are parked or about to park, and any of them can take the accepting.
+    int m_serving = 0;
     bool m_listening = false;
     bool m_leaderActive = false;
     bool m_quit = false;

@@ -114,13 +114,20 @@ TEST_F(MonitorServerTest, ServesManyClientsAtOnce) {
     Start();
     std::vector<std::thread> clients;
     std::atomic<int> right{0};
+    std::mutex mutex;
+    std::string wrong;
     for (int c = 0; c < 8; ++c) {
         clients.emplace_back([&, c] {
             for (int i = 0; i < 25; ++i) {
                 const int k = 1 + (c + i) % 4;
-                if (Get("/camera" + std::to_string(k) + ".jpg?" + std::to_string(i)) ==
-                    FileAnswer("camera" + std::to_string(k) + ".jpg")) {
+                const std::string answer =
+                    Get("/camera" + std::to_string(k) + ".jpg?" + std::to_string(i));
+                if (answer == FileAnswer("camera" + std::to_string(k) + ".jpg")) {
                     ++right;
+                } else {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    wrong =
+                        answer.substr(0, 300) + " (" + std::to_string(answer.size()) + " bytes)";
                 }
             }
         });
@@ -128,7 +135,7 @@ TEST_F(MonitorServerTest, ServesManyClientsAtOnce) {
     for (std::thread& client : clients) {
         client.join();
     }
-    EXPECT_EQ(right.load(), 200);
+    EXPECT_EQ(right.load(), 200) << wrong;
     EXPECT_TRUE(WaitUntil([&] { return m_server->ConnectionCount() == 0; }));
 }
 
