@@ -1,0 +1,131 @@
+#include "app/MonitoringService.h"
+
+#include "app/EventLoop.h"
+#include "app/MessageRouter.h"
+#include "app/Messages.h"
+#include "app/ProgramFolder.h"
+#include "app/SlotCameras.h"
+#include "app/UserNotifier.h"
+#include "app/ViewState.h"
+#include "app/WindowTimers.h"
+#include "base/PathJoin.h"
+#include "config/SysData.h"
+#include "net/WebFiles.h"
+
+namespace {
+
+constexpr const char* kMessageTitle = "Corvane Webcam Message";
+
+} // namespace
+
+CMonitoringService::CMonitoringService(const CSlotCameras& slots, const CViewState& view,
+                                       const CSysData& sysData, CEventLoop& loop,
+                                       CUserNotifier& notifier, std::string programFolder,
+                                       LogFn log)
+    : m_slots(slots), m_view(view), m_sysData(sysData), m_loop(loop), m_notifier(notifier),
+      m_programFolder(std::move(programFolder)), m_log(std::move(log)),
+      m_control(*this, sysData, loop.Clock(), m_programFolder, m_log) {}
+
+void CMonitoringService::RegisterRoutes(CMessageRouter& router) {
+    // 2190, 2191: start or stop monitoring slot lParam.
+    router.Add(kMsgStartMonitoring, [this](intptr_t, intptr_t slot) {
+        return m_control.StartMonitoring(static_cast<int>(slot));
+    });
+    router.Add(kMsgStopMonitoring, [this](intptr_t, intptr_t slot) {
+        return m_control.StopMonitoring(static_cast<int>(slot));
+    });
+    // 2216 (timer 1006): the served pictures are written again.
+    router.Add(kMsgPublishPictures,
+               [this](intptr_t, intptr_t) { return m_control.PublishPictures(); });
+    // 2214 (timer 1017): automatic start and stop by the hour table.
+    router.Add(kMsgMonitoringSchedule,
+               [this](intptr_t, intptr_t) { return m_control.AutoScheduleTick(); });
+}
+
+void CMonitoringService::Start() {
+    const std::string shipped = ShippedSysDataFolder(ExecutablePath());
+    if (!shipped.empty()) {
+        CopyMissingFiles(shipped, JoinPath(m_programFolder, "sysdata"));
+    }
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    if (settings.m_monitoringEnabled == 1 && settings.m_autoStart == 1) {
+        StartWindowTimer(m_loop, kTimerMonitoringSchedule);
+    }
+}
+
+void CMonitoringService::Stop() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (m_control.IsMonitored(slot)) {
+            m_loop.Send(kMsgStopMonitoring, 0, slot);
+        }
+    }
+}
+
+bool CMonitoringService::BeforeSettingsDialog() {
+    if (!AnyMonitored()) {
+        return true;
+    }
+    if (!m_notifier.Ask(kMessageTitle,
+                        "If you open this setting dialog, the remote video monitoring service "
+                        "will be stopped.Would you like to continue?",
+                        true)) {
+        return false;
+    }
+    Stop();
+    return true;
+}
+
+void CMonitoringService::SettingsAccepted() {
+    if (!m_control.SettingsAccepted()) {
+        Log(CMonitorControl::kWebFilesFailed);
+        ShowMessage(CMonitorControl::kWebFilesFailed);
+    }
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    if (settings.m_monitoringEnabled == 1 && settings.m_autoStart == 1) {
+        StartWindowTimer(m_loop, kTimerMonitoringSchedule);
+    }
+}
+
+int CMonitoringService::CameraAt(int slot) const {
+    return m_slots.CameraAt(slot);
+}
+
+int CMonitoringService::CurrentSlot() const {
+    return m_view.CurrentSlot();
+}
+
+bool CMonitoringService::WritePicture(int slot, const std::string& path) {
+    return m_writePicture && m_writePicture(slot, path);
+}
+
+void CMonitoringService::StartPictureTimer(long long periodMs) {
+    m_loop.StartTimer(kTimerPublishPictures, periodMs, kMsgPublishPictures);
+}
+
+void CMonitoringService::StopPictureTimer() {
+    m_loop.StopTimer(kTimerPublishPictures);
+}
+
+void CMonitoringService::ShowMessage(const std::string& text) {
+    m_notifier.Show(kMessageTitle, text, CUserNotifier::EIcon::Information);
+}
+
+void CMonitoringService::Log(const std::string& text) {
+    if (m_log) {
+        m_log(text);
+    }
+}
+
+void CMonitoringService::RefreshDisplay() {
+    m_loop.Post(kMsgRefreshAllViews);
+}
+
+int StartMonitoringForOccupiedSlots(CEventLoop& loop, const CSlotCameras& slots) {
+    int started = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slots.IsOccupied(slot) && loop.Send(kMsgStartMonitoring, 0, slot) == 0) {
+            ++started;
+        }
+    }
+    return started;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/Component.h"
+#include "net/MonitorControl.h"
+#include "net/MonitorHost.h"
+
+#include <functional>
+#include <string>
+
+class CEventLoop;
+class CSlotCameras;
+class CSysData;
+class CUserNotifier;
+class CViewState;
+
+// Remote video monitoring's share of the controller: messages 2190 and 2191
+// (start and stop a slot), 2216 on timer 1006 (publish the pictures) and
+// 2214 on timer 1017 (the weekly hour table), the shipped page templates
+// copied into the program folder at start-up, and every monitored slot
+// stopped at exit. The web server itself lives in net/.
+class CMonitoringService : public CComponent, private CMonitorHost {
+public:
+    // Safe from any thread: the web server's connection threads log through
+    // it too.
+    using LogFn = std::function<void(const std::string& text)>;
+    // Writes the slot's current picture as a JPEG file at the path (the
+    // snapshot writer); false when there is no picture.
+    using PictureWriterFn = std::function<bool(int slot, const std::string& path)>;
+
+    CMonitoringService(const CSlotCameras& slots, const CViewState& view, const CSysData& sysData,
+                       CEventLoop& loop, CUserNotifier& notifier, std::string programFolder,
+                       LogFn log);
+
+    void SetPictureWriter(PictureWriterFn writer) { m_writePicture = std::move(writer); }
+
+    bool IsMonitored(int slot) const { return m_control.IsMonitored(slot); }
+    bool AnyMonitored() const { return m_control.MonitoredCount() > 0; }
+    int MonitoredCount() const { return m_control.MonitoredCount(); }
+    bool IsServerRunning() const { return m_control.IsServerRunning(); }
+    // The port the server listens on; 0 while stopped.
+    int ServerPort() const { return m_control.Server().Port(); }
+    CMonitorControl& Control() { return m_control; }
+
+    // Before the monitoring settings dialog opens (2181): while any slot is
+    // monitored the user is asked, and on OK every slot stops. False when
+    // the dialog must not open.
+    bool BeforeSettingsDialog();
+    // After the dialog ended with "OK" and the settings were stored.
+    void SettingsAccepted();
+
+    void RegisterRoutes(CMessageRouter& router) override;
+    // Copies the shipped templates the program folder lacks, and starts the
+    // hour-table timer when monitoring and automatic start are both on.
+    void Start() override;
+    // Every monitored slot stops (2191).
+    void Stop() override;
+
+private:
+    // CMonitorHost
+    int CameraAt(int slot) const override;
+    int CurrentSlot() const override;
+    bool WritePicture(int slot, const std::string& path) override;
+    void StartPictureTimer(long long periodMs) override;
+    void StopPictureTimer() override;
+    void ShowMessage(const std::string& text) override;
+    void Log(const std::string& text) override;
+    void RefreshDisplay() override;
+
+    const CSlotCameras& m_slots;
+    const CViewState& m_view;
+    const CSysData& m_sysData;
+    CEventLoop& m_loop;
+    CUserNotifier& m_notifier;
+    std::string m_programFolder;
+    LogFn m_log;
+    PictureWriterFn m_writePicture;
+    CMonitorControl m_control;
+};
+
+// `vigilo --monitor`: starts monitoring (2190) for every occupied slot.
+// Returns how many started.
+int StartMonitoringForOccupiedSlots(CEventLoop& loop, const CSlotCameras& slots);
+
+// The --monitor line of `vigilo --help`.
+inline constexpr const char* kMonitorOptionHelp =
+    "  --monitor          start Remote Video Monitoring for every camera at start-up";

@@ -1,0 +1,98 @@
+#include "net/WebFiles.h"
+
+#include "base/PathJoin.h"
+#include "config/RemoteMonitorData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string PageTemplateName(int monitoredSlots, int browserWay) {
+    const int cameras = monitoredSlots < 1 ? 1 : (monitoredSlots > 16 ? 16 : monitoredSlots);
+    const int way = browserWay < 1 || browserWay > 6 ? 1 : browserWay;
+    return "camera" + std::to_string(cameras) + "-" + std::to_string(way) + ".htm";
+}
+
+bool ReplaceFileWithCopy(const std::string& from, const std::string& to) {
+    std::error_code error;
+    if (!fs::is_regular_file(from, error)) {
+        return false;
+    }
+    const std::string temporary = to + ".part";
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
+    if (error || std::rename(temporary.c_str(), to.c_str()) != 0) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool WriteWebFiles(const std::string& programFolder, const CRemoteMonitorData& settings,
+                   int monitoredSlots) {
+    const std::string templates = JoinPath(programFolder, "sysdata");
+    const std::string& home = settings.m_homeDir;
+    if (!ReplaceFileWithCopy(
+            JoinPath(templates, PageTemplateName(monitoredSlots, settings.m_browserWay)),
+            JoinPath(home, "default.htm"))) {
+        return false;
+    }
+    if (settings.m_authEnabled == 1) {
+        for (const char* page : {"auth_first.htm", "auth_again.htm"}) {
+            if (!ReplaceFileWithCopy(JoinPath(templates, page), JoinPath(home, page))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int CopyMissingFiles(const std::string& shipped, const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        return -1;
+    }
+    int copied = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped, error)) {
+        if (!entry.is_regular_file(error)) {
+            continue;
+        }
+        const std::string target = JoinPath(folder, entry.path().filename().string());
+        if (fs::exists(target, error)) {
+            continue;
+        }
+        if (!ReplaceFileWithCopy(entry.path().string(), target)) {
+            return -1;
+        }
+        ++copied;
+    }
+    return error ? -1 : copied;
+}
+
+std::string ShippedSysDataFolder(const std::string& executablePath) {
+    std::error_code error;
+    auto usable = [&](const fs::path& folder) {
+        return !folder.empty() && fs::is_regular_file(folder / "camera1-1.htm", error);
+    };
+    if (const char* env = std::getenv("VIGILO_DATA_DIR"); env && usable(env)) {
+        return env;
+    }
+    if (!executablePath.empty()) {
+        const fs::path exeFolder = fs::path(executablePath).parent_path();
+        for (const fs::path& folder :
+             {exeFolder.parent_path() / "share" / "vigilo" / "sysdata", exeFolder / "sysdata"}) {
+            if (usable(folder)) {
+                return folder.string();
+            }
+        }
+    }
+#ifdef VIGILO_SOURCE_SYSDATA
+    if (usable(VIGILO_SOURCE_SYSDATA)) {
+        return VIGILO_SOURCE_SYSDATA;
+    }
+#endif
+    return "";
+}

@@ -1,0 +1,174 @@
+#include "app/MonitoringService.h"
+#include "app/EventLoop.h"
+#include "app/MessageRouter.h"
+#include "app/Messages.h"
+#include "app/SlotCameras.h"
+#include "app/UserNotifier.h"
+#include "app/ViewState.h"
+#include "config/SysData.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CAnsweringNotifier : public CUserNotifier {
+public:
+    void Show(const std::string&, const std::string& text, EIcon) override {
+        shown.push_back(text);
+    }
+    bool Ask(const std::string&, const std::string& text, bool) override {
+        asked.push_back(text);
+        return answer;
+    }
+    bool answer = true;
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+};
+
+std::string MakeFolder() {
+    char pattern[] = "/tmp/vigilo-monitoring-XXXXXX";
+    return ::mkdtemp(pattern) ? pattern : "";
+}
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The monitoring component with a real loop on a manual clock, reached
+// through its messages as the controller routes them.
+class MonitoringServiceTest : public ::testing::Test {
+protected:
+    MonitoringServiceTest() {
+        m_sys.m_remoteMonitor.m_port = FreePort();
+        m_sys.m_remoteMonitor.m_fps = 4;
+        for (int i = 0; i < 3; ++i) {
+            CCameraData camera;
+            camera.m_name = "Cam" + std::to_string(i);
+            camera.SetWebcam();
+            camera.m_captureIndex = i;
+            m_sys.AddCamera(camera);
+        }
+        m_slots.AssignInOrder(m_sys.GetCameraCount());
+        m_service.RegisterRoutes(m_router);
+        m_loop.SetHandler([this](unsigned message, intptr_t w, intptr_t l) {
+            return m_router.Route(message, w, l);
+        });
+        m_service.SetPictureWriter([this](int slot, const std::string& path) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pictures.push_back(slot);
+            std::ofstream(path) << "jpeg of slot " << slot;
+            return true;
+        });
+    }
+    ~MonitoringServiceTest() override {
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+    }
+
+    std::string m_folder = MakeFolder();
+    CManualClock m_clock;
+    CEventLoop m_loop{m_clock};
+    CSysData m_sys{m_folder};
+    CSlotCameras m_slots;
+    CViewState m_view{m_slots, m_sys, m_loop};
+    CAnsweringNotifier m_notifier;
+    std::vector<std::string> m_log;
+    CMonitoringService m_service{
+        m_slots, m_view, m_sys, m_loop, m_notifier, m_folder, [this](const std::string& text) {
+            m_log.push_back(text);
+        }};
+    CMessageRouter m_router;
+    std::mutex m_mutex;
+    std::vector<int> m_pictures;
+};
+
+TEST_F(MonitoringServiceTest, MessagesStartPublishAndStop) {
+    m_service.Start();
+    // The shipped templates reached the program folder.
+    EXPECT_TRUE(fs::exists(m_folder + "/sysdata/camera16-6.htm"));
+    EXPECT_TRUE(fs::exists(m_folder + "/sysdata/auth_again.htm"));
+
+    EXPECT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 1), 0);
+    EXPECT_TRUE(m_service.IsServerRunning());
+    EXPECT_EQ(m_service.ServerPort(), m_sys.m_remoteMonitor.m_port);
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerPublishPictures));
+    // Slot 0 is the current one and joins with the server.
+    EXPECT_EQ(m_service.MonitoredCount(), 2);
+
+    // Four pictures a second at 4 frames per second.
+    m_loop.RunFor(1000);
+    EXPECT_EQ(m_pictures, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1}));
+    std::ifstream picture(m_sys.m_remoteMonitor.m_homeDir + "/camera2.jpg");
+    std::string text;
+    std::getline(picture, text);
+    EXPECT_EQ(text, "jpeg of slot 1");
+
+    // At exit every slot stops and the timer with the server.
+    m_service.Stop();
+    EXPECT_FALSE(m_service.AnyMonitored());
+    EXPECT_FALSE(m_service.IsServerRunning());
+    EXPECT_FALSE(m_loop.IsTimerRunning(kTimerPublishPictures));
+    EXPECT_EQ(m_log.back(), "Stop the Remote Video Monitoring for the camera - Cam1 successfully.");
+}
+
+TEST_F(MonitoringServiceTest, MonitorOptionStartsEveryOccupiedSlot) {
+    m_service.Start();
+    EXPECT_EQ(StartMonitoringForOccupiedSlots(m_loop, m_slots), 3);
+    EXPECT_EQ(m_service.MonitoredCount(), 3);
+    const std::vector<std::string> expected = {
+        "Start the Remote Video Monitoring for the camera - Cam0 successfully.",
+        "Start the Remote Video Monitoring for the camera - Cam1 successfully.",
+        "Start the Remote Video Monitoring for the camera - Cam2 successfully."};
+    EXPECT_EQ(m_log, expected);
+    m_service.Stop();
+}
+
+TEST_F(MonitoringServiceTest, ScheduleTimerAndSettingsDialog) {
+    m_sys.m_remoteMonitor.m_autoStart = 1;
+    m_service.Start();
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerMonitoringSchedule));
+    // Monday 13:00 is ticked: the half-minute tick starts the slots.
+    m_sys.m_remoteMonitor.m_hourTable[1][13] = 1;
+    m_clock.SetLocal(2011, 3, 7, 12, 59, 50);
+    m_loop.RunFor(30000);
+    EXPECT_EQ(m_service.MonitoredCount(), 3);
+
+    // The settings dialog first asks; Cancel keeps everything running.
+    m_notifier.answer = false;
+    EXPECT_FALSE(m_service.BeforeSettingsDialog());
+    EXPECT_EQ(m_service.MonitoredCount(), 3);
+    m_notifier.answer = true;
+    EXPECT_TRUE(m_service.BeforeSettingsDialog());
+    EXPECT_FALSE(m_service.AnyMonitored());
+    EXPECT_EQ(m_notifier.asked.size(), 2u);
+
+    // Accepted with monitoring off: the web files are written, nothing runs.
+    m_sys.m_remoteMonitor.m_monitoringEnabled = 0;
+    m_service.SettingsAccepted();
+    EXPECT_FALSE(m_service.IsServerRunning());
+    EXPECT_TRUE(fs::exists(m_sys.m_remoteMonitor.m_homeDir + "/default.htm"));
+    EXPECT_TRUE(m_notifier.shown.empty());
+}
+
+} // namespace

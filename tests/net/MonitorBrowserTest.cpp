@@ -1,0 +1,200 @@
+// The shipped pages in a real browser: headless Chromium against the
+// monitoring server, reading the page's DOM after a few seconds of its time.
+#include "net/MonitorServer.h"
+
+#include "MonitorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+
+#include <atomic>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSysData = std::string(VIGILO_SOURCE_DIR) + "/sysdata/";
+
+std::string Chromium(const CTempFolder& folder, const std::string& url, const std::string& extra) {
+    const std::string profile = folder / ("profile-" + std::to_string(std::rand()));
+    return RunCommand("chromium --headless --no-sandbox --disable-gpu --disable-quic "
+                      "--no-first-run --disable-background-networking "
+                      "--disable-component-update --disable-sync --user-data-dir=" +
+                      profile + " " + extra + " '" + url + "' 2>/dev/null");
+}
+
+void MakeJpeg(const std::string& path, int width, int height, int frame) {
+    const std::string made =
+        RunCommand("ffmpeg -loglevel error -f lavfi -i testsrc=s=" + std::to_string(width) + "x" +
+                   std::to_string(height) + ":r=1 -ss " + std::to_string(frame) +
+                   " -frames:v 1 -y " + path + " && echo made");
+    ASSERT_EQ(made, "made\n") << path;
+}
+
+// Each figure's attributes: camera number -> (loads, size).
+std::map<int, std::pair<int, std::string>> Figures(const std::string& dom) {
+    std::map<int, std::pair<int, std::string>> figures;
+    const std::regex figure(
+        R"re(<figure class="live" data-camera="(\d+)"[^>]*data-loads="(\d+)" data-size="(\d+x\d+)")re");
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), figure);
+         it != std::sregex_iterator(); ++it) {
+        figures[std::stoi((*it)[1])] = {std::stoi((*it)[2]), (*it)[3]};
+    }
+    return figures;
+}
+
+class MonitorBrowserTest : public ::testing::Test {
+protected:
+    MonitorBrowserTest() : m_folder("browser"), m_server(m_clock, nullptr) {
+        m_home = m_folder / "home";
+        fs::create_directories(m_home);
+        m_view.homeDir = m_home;
+        m_view.userName = "admin";
+        m_view.password = "s3cret";
+        m_view.monitoredSlots = 4;
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(RunCommand("command -v chromium >/dev/null && echo yes"), "yes\n")
+            << "chromium is missing: run scripts/install-deps";
+    }
+
+    void Start() {
+        m_server.SetView(m_view);
+        ASSERT_TRUE(m_server.StartServer(0));
+        m_base = "http://127.0.0.1:" + std::to_string(m_server.Port());
+    }
+
+    CTempFolder m_folder;
+    CRealClock m_clock;
+    CMonitorServer m_server;
+    SMonitorView m_view;
+    std::string m_home;
+    std::string m_base;
+};
+
+TEST_F(MonitorBrowserTest, FourCamerasRefreshTwicePerSecond) {
+    fs::copy_file(kSysData + "camera4-1.htm", m_home + "/default.htm");
+    for (int k = 1; k <= 4; ++k) {
+        MakeJpeg(m_home + "/camera" + std::to_string(k) + ".jpg", 320, 240, k);
+        MakeJpeg(m_folder / ("next" + std::to_string(k) + ".jpg"), 160, 120, k + 4);
+    }
+    // Once the browser has fetched every picture three times, new pictures
+    // replace them, as the picture timer does.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ::inotify_add_watch(watch, m_home.c_str(), IN_OPEN);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> replaced{false};
+    std::thread watcher([&] {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[4096];
+        while (!stop && !replaced) {
+            pollfd p = {watch, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) {
+                continue;
+            }
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    ++opens[event->name];
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            bool all = true;
+            for (int k = 1; k <= 4; ++k) {
+                all = all && opens["camera" + std::to_string(k) + ".jpg"] >= 3;
+            }
+            if (all) {
+                for (int k = 1; k <= 4; ++k) {
+                    std::rename((m_folder / ("next" + std::to_string(k) + ".jpg")).c_str(),
+                                (m_home + "/camera" + std::to_string(k) + ".jpg").c_str());
+                }
+                replaced = true;
+            }
+        }
+    });
+    Start();
+    const std::string dom =
+        Chromium(m_folder, m_base + "/", "--virtual-time-budget=4000 --dump-dom");
+    stop = true;
+    watcher.join();
+    ::close(watch);
+
+    EXPECT_TRUE(replaced);
+    const auto figures = Figures(dom);
+    ASSERT_EQ(figures.size(), 4u) << dom;
+    for (const auto& [camera, state] : figures) {
+        EXPECT_GE(state.first, 5) << "camera " << camera;
+        EXPECT_EQ(state.second, "160x120") << "camera " << camera;
+    }
+
+    // A picture to look at.
+    const std::string shot = std::string(VIGILO_BINARY_DIR) + "/monitor-page-4-cameras.png";
+    fs::remove(shot);
+    Chromium(m_folder, m_base + "/",
+             "--virtual-time-budget=2000 --window-size=1280,800 --screenshot=" + shot);
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 10000u);
+}
+
+TEST_F(MonitorBrowserTest, LoginFormOpensThePictures) {
+    m_view.authEnabled = true;
+    fs::copy_file(kSysData + "camera2-1.htm", m_home + "/default.htm");
+    fs::copy_file(kSysData + "auth_first.htm", m_home + "/auth_first.htm");
+    fs::copy_file(kSysData + "auth_again.htm", m_home + "/auth_again.htm");
+    for (int k = 1; k <= 2; ++k) {
+        MakeJpeg(m_home + "/camera" + std::to_string(k) + ".jpg", 320, 240, k);
+    }
+    // A page of the test's own, served for /harness/default.htm, fills in the
+    // login form in a frame, sends it and reports what the frame shows then.
+    WriteTestFile(m_home + "/harness/auth_first.htm", R"html(<!DOCTYPE html>
+<html><body><iframe id="f" src="/" width="900" height="700"></iframe>
+<script>
+const frame = document.getElementById("f");
+let step = 0;
+frame.onload = () => {
+  const d = frame.contentDocument;
+  if (step === 0) {
+    step = 1;
+    document.body.dataset.first = d.querySelectorAll("form#login").length;
+    d.getElementById("user").value = "admin";
+    d.getElementById("pass").value = "s3cret";
+    d.getElementById("login").requestSubmit();
+  } else if (step === 1) {
+    step = 2;
+    // Reports once both pictures have come with the session cookie.
+    const poll = setInterval(() => {
+      const loads = Array.from(d.querySelectorAll("figure")).map((f) => f.dataset.loads || "0");
+      if (loads.length === 2 && loads.every((n) => Number(n) >= 1)) {
+        clearInterval(poll);
+        document.body.dataset.loads = loads.join(",");
+      }
+    }, 50);
+  }
+};
+</script></body></html>
+)html");
+    Start();
+    // The frame's fetches do not hold the browser's virtual time, so on a
+    // busy machine its time may run out first: a few tries. A form that
+    // posts the wrong body, or a cookie that does not open the pictures,
+    // never reports.
+    std::string dom;
+    std::smatch match;
+    const std::regex reported(R"re(data-loads="(\d+),(\d+)")re");
+    for (int attempt = 0; attempt < 3 && !std::regex_search(dom, match, reported); ++attempt) {
+        dom = Chromium(m_folder, m_base + "/harness/default.htm",
+                       "--virtual-time-budget=20000 --dump-dom");
+    }
+    ASSERT_TRUE(std::regex_search(dom, match, reported)) << dom;
+    EXPECT_NE(dom.find("data-first=\"1\""), std::string::npos);
+    EXPECT_GE(std::stoi(match[1]), 1);
+    EXPECT_GE(std::stoi(match[2]), 1);
+}
+
+} // namespace
