@@ -67,7 +67,9 @@ public:
     // On success the slot's last snapshot path becomes `path`; when writing
     // failed it becomes empty; when there was no picture to take (no camera,
     // a closed source, a failed network fetch) it is left as it was.
-    int SaveSnapshot(const std::string& path, int slot);
+    // With `remember` false (the web server's pictures, which are renamed into
+    // place afterwards) the last snapshot path is left alone.
+    int SaveSnapshot(const std::string& path, int slot, bool remember = true);
     // SaveSnapshot under a new snapshot name in `folder` (empty: the
     // snapshot folder).
     int TakeSnapshot(int slot, const std::string& folder);

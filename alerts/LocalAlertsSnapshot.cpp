@@ -37,7 +37,7 @@ bool GrabNewest(CCaptureSource& source, std::vector<uint8_t>& frame, SFrameSize&
 
 } // namespace
 
-int CLocalAlerts::SaveSnapshot(const std::string& path, int slot) {
+int CLocalAlerts::SaveSnapshot(const std::string& path, int slot, bool remember) {
     const CCameraData* live = CameraOfSlot(slot);
     if (live == nullptr)
         return 0;
@@ -64,6 +64,9 @@ int CLocalAlerts::SaveSnapshot(const std::string& path, int slot) {
     shot.bgr = frame.data();
 
     const int saved = ::SaveSnapshot(path, camera, shot, m_s.clock.LocalTime());
+    if (!remember) {
+        return saved;
+    }
     std::lock_guard<std::mutex> lock(m_pathsMutex);
     m_lastSnapshotPath[slot] = saved == 1 ? path : std::string();
     return saved;

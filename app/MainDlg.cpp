@@ -45,16 +45,23 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_localAlerts(m_sysDataFile.m_sysData, m_cameras.Slots(), m_cameras.Devices(),
                     m_options.programFolder, m_logKeeper.Log(), clock,
                     WithRealServices(m_options.localAlerts ? m_options.localAlerts()
-                                                           : SLocalAlertPlatform{})) {
+                                                           : SLocalAlertPlatform{})),
+      m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
+                   m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
-    // file needs said, the demo sound and the sweeps of old files, the cameras, alert services on
-    // start-up, the window. Stopped backwards it is the exit sequence: the segment rotation, every
-    // slot's alert services, the display clock and the sources, the
-    // configuration's store (a failure is logged), the exit line and the
-    // log's save.
+    // file needs said, the demo sound and the sweeps of old files, the
+    // cameras, alert services on start-up, the recordings, remote monitoring,
+    // the window. Stopped backwards it is the exit sequence: monitoring, the
+    // recordings and the segment rotation, every slot's alert services, the
+    // display clock and the sources, the configuration's store (a failure is
+    // logged), the exit line and the log's save.
     m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_cameras,
-                    &m_alerts,    &m_recording,   &m_view};
+                    &m_alerts,    &m_recording,   &m_monitoring,  &m_view};
+    // The web server publishes the cameras through the snapshot writer.
+    m_monitoring.SetPictureWriter([this](int slot, const std::string& path) {
+        return m_localAlerts.Actions().SaveSnapshot(path, slot, false) == 1;
+    });
     if (m_options.programPath.empty()) {
         m_options.programPath = ExecutablePath();
     }
@@ -107,7 +114,8 @@ bool CMainDlg::Exit(bool ask) {
     }
     if (ask) {
         std::string text =
-            ExitConfirmationText(m_recording.AnyUserRecording(), false, m_alerts.AnyOn(), kAppName);
+            ExitConfirmationText(m_recording.AnyUserRecording(), m_monitoring.AnyMonitored(),
+                                 m_alerts.AnyOn(), kAppName);
         if (!m_notifier.Ask("Corvane Webcam Message", text, true)) {
             return false;
         }

@@ -8,6 +8,7 @@
 #include "app/EventLoop.h"
 #include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
+#include "app/MonitoringService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
@@ -85,6 +86,7 @@ public:
     const CRecordingState& Recording() const { return m_recording; }
     const CViewState& View() const { return m_view; }
     const CLocalAlerts& LocalAlerts() const { return m_localAlerts.Actions(); }
+    const CMonitoringService& Monitoring() const { return m_monitoring; }
 
 private:
     void RegisterRoutes();
@@ -102,6 +104,7 @@ private:
     CAlertServices m_alerts;
     CConfigStore m_configStore;
     CLocalAlertsService m_localAlerts;
+    CMonitoringService m_monitoring;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     bool m_closed = false;

@@ -2,6 +2,7 @@
 // arrives.
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "app/MonitoringService.h"
 #include "app/MotionReport.h"
 #include "app/ProgramFolder.h"
 #include "base/InstanceLock.h"
@@ -26,6 +27,7 @@ void PrintHelp() {
               "  --program-dir DIR  keep the configuration, logs and recordings in DIR\n"
               "  --headless         run without windows (also chosen without a display)\n"
               "  --demo             offer the Demo Camera devices; a first start adds one\n"
+              "  --monitor          start Remote Video Monitoring for every camera at start-up\n"
               "  --quiet            do not print the cameras' motion ratios\n"
               "  --help             show this help\n"
               "  --version          show the version");
@@ -34,6 +36,7 @@ void PrintHelp() {
 struct SArguments {
     std::string programDir;
     bool demo = false;
+    bool monitor = false;
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -56,6 +59,8 @@ SArguments ParseArguments(int argc, char** argv) {
             // Every run is headless until the window arrives.
         } else if (arg == "--demo") {
             args.demo = true;
+        } else if (arg == "--monitor") {
+            args.monitor = true;
         } else if (arg == "--quiet") {
             args.quiet = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -151,6 +156,9 @@ int main(int argc, char** argv) {
     // Captions need a Qt GUI application; headless it is Qt's offscreen one.
     EnsureGuiApplication();
     dlg.Initialize();
+    if (args.monitor) {
+        StartMonitoringForOccupiedSlots(dlg.Loop(), dlg.SlotCameras());
+    }
     CMotionReport report(dlg);
     if (!args.quiet) {
         dlg.Loop().StartTaskTimer(kTimerMotionReport, 1000, [&] { report.Report(); });
