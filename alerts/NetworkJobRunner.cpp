@@ -114,6 +114,8 @@ int CNetworkJobRunner::DeliverFinished() {
 
 std::size_t CNetworkJobRunner::Busy() const {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (m_shared->stopping)
+        return 0;
     std::size_t busy = m_shared->finished.size();
     for (int q = 0; q < kQueueCount; ++q)
         busy += m_shared->waiting[q].size() + (m_shared->running[q] ? 1 : 0);

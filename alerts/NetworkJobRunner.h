@@ -44,7 +44,8 @@ public:
     // Calls `done` of every finished job, in the order they finished; on the
     // controller's thread. Returns how many.
     int DeliverFinished();
-    // Jobs waiting or running, and outcomes not yet delivered.
+    // Jobs waiting or running, and outcomes not yet delivered; 0 once
+    // stopped, when nothing more will be delivered.
     std::size_t Busy() const;
 
     // The exit: waiting jobs are dropped, running ones told to cancel, and
