@@ -5,6 +5,9 @@
 #include "config/SysData.h"
 #include "log/EventLog.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr const char* kAlertService = "Alert service";
@@ -52,7 +55,10 @@ void CNetworkAlerts::Log(const std::string& text) {
     m_s.log.AddLogLine("Local", text);
 }
 
-CNetworkAlerts::SPendingClip* CNetworkAlerts::PendingOf(int slot, EVideoKind kind) {
+// A recording that never reported its end must not keep clips forever.
+constexpr std::size_t kMaxPendingClips = 4;
+
+std::vector<CNetworkAlerts::SPendingClip>* CNetworkAlerts::PendingOf(int slot, EVideoKind kind) {
     const int index = ClipIndex(kind);
     if (!IsValidSlot(slot) || index < 0)
         return nullptr;
@@ -61,10 +67,7 @@ CNetworkAlerts::SPendingClip* CNetworkAlerts::PendingOf(int slot, EVideoKind kin
 
 bool CNetworkAlerts::HasPendingClip(int slot, EVideoKind kind) const {
     const int index = ClipIndex(kind);
-    if (!IsValidSlot(slot) || index < 0)
-        return false;
-    const SPendingClip& clip = m_pending[slot][index];
-    return clip.email || clip.ftp;
+    return IsValidSlot(slot) && index >= 0 && !m_pending[slot][index].empty();
 }
 
 std::string CNetworkAlerts::NewSnapshot(int slot) {
@@ -125,7 +128,7 @@ void CNetworkAlerts::Upload(const CAlertType& alert, int slot, const std::string
 int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction action, int seconds,
                               const char* purpose) {
     const std::optional<EVideoKind> clipKind = VideoKindFromName(kind);
-    SPendingClip* pending = clipKind ? PendingOf(slot, *clipKind) : nullptr;
+    std::vector<SPendingClip>* pending = clipKind ? PendingOf(slot, *clipKind) : nullptr;
     if (pending == nullptr)
         return 0;
     const std::string file =
@@ -134,10 +137,15 @@ int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction actio
         Log(std::string("Alert service - Start to record the video file") + purpose + " failed.");
         return 0;
     }
-    // A new file ends whatever an older clip of this kind still waited for.
-    if (pending->file != file)
-        *pending = SPendingClip{file};
-    (action == EClipAction::Email ? pending->email : pending->ftp) = true;
+    // A recording that already runs serves this action as well.
+    auto clip = std::find_if(pending->begin(), pending->end(),
+                             [&](const SPendingClip& c) { return c.file == file; });
+    if (clip == pending->end()) {
+        if (pending->size() >= kMaxPendingClips)
+            pending->erase(pending->begin());
+        clip = pending->insert(pending->end(), SPendingClip{file});
+    }
+    (action == EClipAction::Email ? clip->email : clip->ftp) = true;
     Log("Alert service - Start to record the video file " + file + purpose);
     return 1;
 }
@@ -201,12 +209,18 @@ void CNetworkAlerts::RecordingFinished(intptr_t kind, intptr_t slot, const std::
 
 int CNetworkAlerts::FinishClip(EVideoKind kind, int slot, const std::string& file,
                                EClipTexts texts) {
-    SPendingClip* pending = PendingOf(slot, kind);
-    if (pending == nullptr)
+    std::vector<SPendingClip>* pending = PendingOf(slot, kind);
+    if (pending == nullptr || pending->empty())
         return 0;
-    const SPendingClip clip = std::exchange(*pending, SPendingClip{});
+    // The clip of that file; the oldest when the file got another name.
+    auto found = std::find_if(pending->begin(), pending->end(),
+                              [&](const SPendingClip& c) { return c.file == file; });
+    if (found == pending->end())
+        found = pending->begin();
+    const SPendingClip clip = *found;
+    pending->erase(found);
     const CCameraData* camera = m_s.local.CameraOfSlot(slot);
-    if ((!clip.email && !clip.ftp) || camera == nullptr)
+    if (camera == nullptr)
         return 0;
     const std::string video = file.empty() ? clip.file : file;
     const SClipLines& lines =

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CAlertType;
 class CClock;
@@ -108,11 +109,14 @@ private:
     // The message box a failed connection asks for, and a failure's line.
     void Report(const char* service, const SNetworkJobOutcome& outcome);
     void Log(const std::string& text);
-    SPendingClip* PendingOf(int slot, EVideoKind kind);
+    // The clips of that slot and kind still to be sent, oldest first; null
+    // for kinds that are no alert clips.
+    std::vector<SPendingClip>* PendingOf(int slot, EVideoKind kind);
 
     SNetworkAlertServices m_s;
     CAlertClipRecorder* m_recorder = nullptr;
     NoticeFn m_notice;
-    // Per slot, for the motion, period and scheduler clips.
-    std::array<std::array<SPendingClip, 3>, kSlotCount> m_pending{};
+    // Per slot, for the motion, period and scheduler clips. A clip may end
+    // (and wait for its merge) while the next of its kind records already.
+    std::array<std::array<std::vector<SPendingClip>, 3>, kSlotCount> m_pending{};
 };

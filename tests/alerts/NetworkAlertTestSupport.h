@@ -61,9 +61,9 @@ public:
         if (m_refuse)
             return {};
         if (m_running.empty()) {
-            m_running = m_folder + "/" + std::to_string(slot + 1) + "-20110305-090702" +
-                        VideoKindSuffix(kind) + ".avi";
-            WriteWholeFile(m_running, TestBinary(150000));
+            m_running = m_folder + "/" + std::to_string(slot + 1) + "-20110305-0907" +
+                        std::to_string(10 + m_starts.size()) + VideoKindSuffix(kind) + ".avi";
+            WriteWholeFile(m_running, TestBinary(150000 + m_starts.size()));
         }
         m_last = m_running;
         return m_running;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -278,6 +279,24 @@ TEST_F(NetworkAlertsTest, AVideoMailIsSentWhenItsRecordingHasEnded) {
     // Each clip is sent once.
     m_net.RecordingFinished(4, 0, clip);
     EXPECT_EQ(m_runner.Busy(), 0u);
+
+    // A clip that ended waits for its merge while the next one records: each
+    // is sent when its own end is reported.
+    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    const std::string first = m_recorder.End();
+    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    const std::string second = m_recorder.End();
+    ASSERT_NE(first, second);
+    m_net.RecordingFinished(4, 0, first);
+    Settle();
+    EXPECT_TRUE(m_net.HasPendingClip(0, EVideoKind::Motion));
+    m_net.RecordingFinished(4, 0, second);
+    Settle();
+    EXPECT_FALSE(m_net.HasPendingClip(0, EVideoKind::Motion));
+    EXPECT_EQ(ReadWholeFile(peer.Message(2)["attachments"][0]["path"]), ReadWholeFile(first));
+    EXPECT_EQ(ReadWholeFile(peer.Message(3)["attachments"][0]["path"]), ReadWholeFile(second));
+    EXPECT_EQ(LogTexts().back(),
+              "Alert service [Motion Detection] - Send the email with the video file " + second);
 }
 
 TEST_F(NetworkAlertsTest, OneClipServesBothTheMailAndTheUpload) {
