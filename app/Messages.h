@@ -66,6 +66,9 @@ enum EMessage : unsigned {
     kMsgDeviceSizeChanged = 2246,
     // Vigilo's own: device lParam lost its input (wParam 0) or has it back (1).
     kMsgDeviceLiveChanged = 2247,
+    // Vigilo's own: an e-mail or FTP job on a worker thread ended; its outcome
+    // waits in the network alerts' job runner.
+    kMsgNetworkJobDone = 2248,
 };
 
 enum ETimer : unsigned {

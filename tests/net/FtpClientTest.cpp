@@ -1,6 +1,7 @@
 #include "net/FtpClient.h"
 #include "PythonPeer.h"
 #include "ScriptedFtpPeer.h"
+#include "support/ProtocolPeers.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,6 @@ SFtpOptions Patient() {
     options.m_dataConnectTimeoutMs = 20000;
     return options;
 }
-
-// pyftpdlib on 127.0.0.1 (tests/net/ftp_server.py) serving its own folder.
-class CFtpPeer {
-public:
-    explicit CFtpPeer(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), {"--root", m_root.Path()});
-        m_peer = std::make_unique<CPythonPeer>("ftp_server.py", arguments, m_logs / "stderr.txt");
-    }
-    int Port() const { return m_peer->Port(); }
-    std::string Root(const std::string& name) const { return m_root / name; }
-
-private:
-    CTempFolder m_root;
-    CTempFolder m_logs;
-    std::unique_ptr<CPythonPeer> m_peer;
-};
 
 class FtpClientTest : public ::testing::Test {
 protected:

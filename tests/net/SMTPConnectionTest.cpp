@@ -3,6 +3,7 @@
 #include "TestPki.h"
 #include "base/Clock.h"
 #include "net/Crypto.h"
+#include "support/ProtocolPeers.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -20,45 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-
-// aiosmtpd on 127.0.0.1 (tests/net/smtp_server.py) with its own folder.
-class CSmtpPeer {
-public:
-    explicit CSmtpPeer(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), {"--out", m_folder.Path()});
-        m_peer =
-            std::make_unique<CPythonPeer>("smtp_server.py", arguments, m_folder / "stderr.txt");
-    }
-
-    int Port() const { return m_peer->Port(); }
-
-    Json Message(int number) const {
-        const std::string text =
-            ReadWholeFile(m_folder / ("msg-" + std::to_string(number) + ".json"));
-        return text.empty() ? Json() : Json::parse(text);
-    }
-    std::string RawMessage(int number) const {
-        return ReadWholeFile(m_folder / ("msg-" + std::to_string(number) + ".eml"));
-    }
-
-    // What the client sent on a connection, once the server has read
-    // `until` (the client's last words); bounded, for a broken client.
-    std::string Transcript(int session, const std::string& until = "QUIT\r\n") const {
-        const std::string path = m_folder / ("session-" + std::to_string(session) + ".txt");
-        std::string text;
-        for (int i = 0; i < 2000; ++i) {
-            text = ReadWholeFile(path);
-            if (text.find(until) != std::string::npos)
-                break;
-            std::this_thread::sleep_for(10ms);
-        }
-        return text;
-    }
-
-private:
-    CTempFolder m_folder;
-    std::unique_ptr<CPythonPeer> m_peer;
-};
 
 SSMTPOptions Patient() {
     SSMTPOptions options;
