@@ -6,6 +6,7 @@
 #include "app/RecordingState.h"
 #include "app/SlotCameras.h"
 #include "app/WindowTimers.h"
+#include "base/StringUtil.h"
 #include "config/SysData.h"
 
 CAlertServices::CAlertServices(const CSlotCameras& slots, const CSysData& sysData,
@@ -22,7 +23,9 @@ const CCameraData* CAlertServices::SlotCamera(int slot) const {
 }
 
 bool CAlertServices::CameraQualifies(const CCameraData& camera) {
-    if (!camera.IsAvailable() || camera.m_enabled != 1) {
+    // The dispatcher takes a status in any letter case as available; so do
+    // its timers.
+    if (!EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable) || camera.m_enabled != 1) {
         return false;
     }
     const int flags[] = {

@@ -92,3 +92,13 @@ TEST_F(AlertServicesTest, StoppingTheServicesEndsOnlyTheAlertRecordings) {
     }
     EXPECT_EQ(m_log.back(), "Stop alert services for the camera - Yard successfully.");
 }
+
+TEST_F(AlertServicesTest, AStatusInCapitalsStillRunsTheCameraTimers) {
+    CCameraData camera;
+    camera.m_name = "Gate";
+    camera.m_status = "AVAILABLE";
+    SetCameras({camera});
+    Send(kMsgStartAlertServices, 0);
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerCameraTick));
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerAlertSecond));
+}
