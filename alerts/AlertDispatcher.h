@@ -49,7 +49,8 @@ public:
     // The e-mail/FTP jobs and the recorder; until set, they do nothing.
     void SetRecorder(CAlertRecorder& recorder) { m_recorder = &recorder; }
     void SetNetworkAlerts(CNetworkAlerts& network) { m_network = &network; }
-    void SetRuleHooks(SRuleHooks hooks) { m_hooks = std::move(hooks); }
+    // The scheduler's calls to the controller, one member at a time.
+    SRuleHooks& RuleHooks() { return m_hooks; }
 
     // Message 2212 (timer 1001); returns 0.
     long OnCameraTick();

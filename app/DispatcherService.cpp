@@ -13,12 +13,15 @@ CDispatcherService::CDispatcherService(CSysData& sysData, const CClock& clock,
       m_dispatcher(SDispatcherParts{sysData, clock, *this, *this, alerts.LockTable(), m_local,
                                     std::move(log)}) {
     m_alerts.SetAlertSecond([this] { return m_dispatcher.OnAlertSecond(); });
-    SRuleHooks hooks;
     // Monitoring is started and stopped by its own messages; until a
     // component owns them, a start or stop cannot succeed.
+    SRuleHooks& hooks = m_dispatcher.RuleHooks();
     hooks.startMonitoring = [this](int slot) { return SendOwned(kMsgStartMonitoring, slot); };
     hooks.stopMonitoring = [this](int slot) { return SendOwned(kMsgStopMonitoring, slot); };
-    m_dispatcher.SetRuleHooks(std::move(hooks));
+}
+
+CDispatcherService::~CDispatcherService() {
+    m_alerts.SetAlertSecond(nullptr);
 }
 
 long CDispatcherService::SendOwned(unsigned message, int slot) {

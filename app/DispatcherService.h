@@ -26,10 +26,16 @@ public:
     CDispatcherService(CSysData& sysData, const CClock& clock, CCameraSetup& cameras,
                        CAlertServices& alerts, CLocalAlerts& localAlerts, CEventLoop& loop,
                        LogFn log);
+    ~CDispatcherService() override;
+    CDispatcherService(const CDispatcherService&) = delete;
+    CDispatcherService& operator=(const CDispatcherService&) = delete;
 
     CAlertDispatcher& Dispatcher() { return m_dispatcher; }
     void SetRecorder(CAlertRecorder& recorder) { m_dispatcher.SetRecorder(recorder); }
     void SetNetworkAlerts(CNetworkAlerts& network) { m_dispatcher.SetNetworkAlerts(network); }
+    // Views refresh and the remote report and control switches of the
+    // scheduler's events; monitoring start and stop are set already.
+    SRuleHooks& RuleHooks() { return m_dispatcher.RuleHooks(); }
 
     void RegisterRoutes(CMessageRouter& router) override;
 

@@ -210,3 +210,19 @@ TEST_F(DispatcherServiceTest, ASchedulerMonitoringStartFailsWhileNoComponentOwns
                     "is disable by Remote Video Monitoring Setting."),
               1);
 }
+
+TEST_F(DispatcherServiceTest, ASchedulerMonitoringStartGoesToTheComponentThatOwnsIt) {
+    AddCamera("Door", 0);
+    m_sys.GetCamera(0).m_schedulerEnabled = 1;
+    m_sys.GetCamera(0).m_schedulerList = {"2026-03-05|09:07|Start Remote Video Monitoring|Ready"};
+    std::vector<intptr_t> started;
+    m_router.Add(kMsgStartMonitoring, [&](intptr_t, intptr_t slot) {
+        started.push_back(slot);
+        return 0L;
+    });
+    StartAll();
+    m_loop.Send(kMsgStartAlertServices, 0, 0);
+    m_loop.RunFor(1000);
+    EXPECT_EQ(started, (std::vector<intptr_t>{0}));
+    EXPECT_EQ(Count("[Scheduler Fire] Door- Starts Remote Video Monitoring"), 1);
+}
