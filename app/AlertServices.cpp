@@ -6,6 +6,7 @@
 #include "app/RecordingState.h"
 #include "app/SlotCameras.h"
 #include "app/WindowTimers.h"
+#include "base/StringUtil.h"
 #include "config/SysData.h"
 
 CAlertServices::CAlertServices(const CSlotCameras& slots, const CSysData& sysData,
@@ -22,7 +23,9 @@ const CCameraData* CAlertServices::SlotCamera(int slot) const {
 }
 
 bool CAlertServices::CameraQualifies(const CCameraData& camera) {
-    if (!camera.IsAvailable() || camera.m_enabled != 1) {
+    // The dispatcher takes a status in any letter case as available; so do
+    // its timers.
+    if (!EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable) || camera.m_enabled != 1) {
         return false;
     }
     const int flags[] = {
@@ -50,11 +53,7 @@ bool CAlertServices::AnyOn() const {
 }
 
 void CAlertServices::LockAlert(int slot, EAlertKind kind) {
-    if (!IsValidSlot(slot) || kind < 0 || kind >= kAlertKindCount) {
-        return;
-    }
-    m_lock[slot][kind] = 1;
-    m_lockAge[slot][kind] = 0;
+    m_locks.Lock(slot, kind);
 }
 
 void CAlertServices::RegisterRoutes(CMessageRouter& router) {
@@ -134,16 +133,27 @@ long CAlertServices::StopForSlot(int slot) {
 }
 
 long CAlertServices::OnAlertSecond() {
+    if (m_alertSecond) {
+        return m_alertSecond();
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const CCameraData* camera = SlotCamera(slot);
         if (!camera) {
             continue;
         }
-        bool anyLocked =
-            CountDownAlertLocks(m_lock[slot], m_lockAge[slot], CameraAlertDelays(*camera));
+        bool anyLocked = m_locks.CountDown(slot, AlertDelaysOf(*camera));
         if (anyLocked && m_refreshReference) {
             m_refreshReference(slot);
         }
     }
     return 0;
+}
+
+void StartAlertServicesOnEverySlot(const CAlertServices& alerts, const CSlotCameras& slots,
+                                   CEventLoop& loop) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slots.IsOccupied(slot) && !alerts.IsOn(slot)) {
+            loop.Send(kMsgStartAlertServices, 0, slot);
+        }
+    }
 }

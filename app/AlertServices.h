@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AlertLocks.h"
+#include "alerts/AlertLockTable.h"
 #include "app/Component.h"
 #include "base/Limits.h"
 
@@ -24,20 +24,26 @@ public:
     // Called for each slot whose locks were set at the start of the second, to
     // refresh its reference frame.
     using RefreshReferenceFn = std::function<void(int slot)>;
-    using AlertFlags = std::array<int, kAlertKindCount>;
+    using AlertFlags = ::AlertFlags;
+    // Takes over the whole one-second job (the alert dispatcher).
+    using AlertSecondFn = std::function<long()>;
 
     // Stopping a slot's services ends its alert recordings through `recording`.
     CAlertServices(const CSlotCameras& slots, const CSysData& sysData, CRecordingState& recording,
                    CEventLoop& loop, LogFn log);
 
     void SetRefreshReference(RefreshReferenceFn fn) { m_refreshReference = std::move(fn); }
+    // Once set, message 2215 runs `fn` instead of the countdown here.
+    void SetAlertSecond(AlertSecondFn fn) { m_alertSecond = std::move(fn); }
 
     bool IsOn(int slot) const { return IsValidSlot(slot) && m_on[slot] != 0; }
     bool AnyOn() const;
     // Per alert kind of a slot (0..15): locked since it fired, and for how
     // many seconds.
-    const AlertFlags& Locks(int slot) const { return m_lock.at(slot); }
-    const AlertFlags& LockAges(int slot) const { return m_lockAge.at(slot); }
+    const AlertFlags& Locks(int slot) const { return m_locks.Locks(slot); }
+    const AlertFlags& LockAges(int slot) const { return m_locks.Ages(slot); }
+    // The locks themselves, for the dispatcher that sets and counts them.
+    CAlertLockTable& LockTable() { return m_locks; }
 
     // An alert of this kind fired for the slot: it stays locked, its age
     // counting from 0, until the countdown releases it.
@@ -67,6 +73,12 @@ private:
     LogFn m_log;
     RefreshReferenceFn m_refreshReference;
     std::array<int, kSlotCount> m_on{};
-    std::array<AlertFlags, kSlotCount> m_lock{};
-    std::array<AlertFlags, kSlotCount> m_lockAge{};
+    AlertSecondFn m_alertSecond;
+    CAlertLockTable m_locks;
 };
+
+// "vigilo --alerts": the alert services start (2188) for every occupied slot
+// whose services are not on yet, whatever "alert on start-up" says. Run after
+// the controller's start-up.
+void StartAlertServicesOnEverySlot(const CAlertServices& alerts, const CSlotCameras& slots,
+                                   CEventLoop& loop);

@@ -56,7 +56,9 @@ void CLogJournal::CloseFile() {
 }
 
 bool CLogJournal::EnsureOpen() {
-    if (m_fd < 0) {
+    // A log without a folder keeps its lines in memory only; a journal in
+    // whatever the working folder happens to be would be found by no one.
+    if (m_fd < 0 && !m_folder.empty()) {
         // No folder is made here: the daily save makes it, and until then the
         // lines are in memory anyway.
         m_fd = open(Path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -87,12 +89,15 @@ bool CLogJournal::Append(const std::string& line) {
 void CLogJournal::Clear() {
     if (m_fd >= 0) {
         [[maybe_unused]] int rc = ftruncate(m_fd, 0);
-    } else {
+    } else if (!m_folder.empty()) {
         [[maybe_unused]] int rc = truncate(Path().c_str(), 0);
     }
 }
 
 int CLogJournal::Recover(const CLogFile& file, const std::tm& today) {
+    if (m_folder.empty()) {
+        return 0;
+    }
     std::ifstream in(Path(), std::ios::binary);
     if (!in) {
         return 0;

@@ -48,20 +48,20 @@ TEST_F(AlertServicesTest, AlertLockIsReleasedOnceItsAgeExceedsTheDelay) {
     camera.m_delaySnapshot = 3;
     camera.m_delaySound = 1;
     SetCameras({camera});
-    m_alerts.LockAlert(0, kAlertSnapshot);
-    m_alerts.LockAlert(0, kAlertSound);
+    m_alerts.LockAlert(0, EAlertKind::Snapshot);
+    m_alerts.LockAlert(0, EAlertKind::Sound);
     std::vector<int> refreshed;
     m_alerts.SetRefreshReference([&](int slot) { refreshed.push_back(slot); });
 
     const int expectedSnapshotLock[] = {1, 1, 1, 0, 0};
     for (int second = 1; second <= 5; ++second) {
         Send(kMsgAlertSecond);
-        EXPECT_EQ(m_alerts.Locks(0)[kAlertSnapshot], expectedSnapshotLock[second - 1])
+        EXPECT_EQ(m_alerts.Locks(0)[int(EAlertKind::Snapshot)], expectedSnapshotLock[second - 1])
             << "after countdown " << second;
     }
-    EXPECT_EQ(m_alerts.LockAges(0)[kAlertSnapshot], 4) << "a released lock stops ageing";
-    EXPECT_EQ(m_alerts.Locks(0)[kAlertSound], 0);
-    EXPECT_EQ(m_alerts.LockAges(0)[kAlertSound], 2);
+    EXPECT_EQ(m_alerts.LockAges(0)[int(EAlertKind::Snapshot)], 4) << "a released lock stops ageing";
+    EXPECT_EQ(m_alerts.Locks(0)[int(EAlertKind::Sound)], 0);
+    EXPECT_EQ(m_alerts.LockAges(0)[int(EAlertKind::Sound)], 2);
     // A second that began with a lock set refreshes the reference frame.
     EXPECT_EQ(refreshed, (std::vector<int>{0, 0, 0, 0}));
 }
@@ -91,4 +91,14 @@ TEST_F(AlertServicesTest, StoppingTheServicesEndsOnlyTheAlertRecordings) {
         EXPECT_TRUE(m_recording.IsRunning(static_cast<ERecordKind>(kind), 1)) << kind;
     }
     EXPECT_EQ(m_log.back(), "Stop alert services for the camera - Yard successfully.");
+}
+
+TEST_F(AlertServicesTest, AStatusInCapitalsStillRunsTheCameraTimers) {
+    CCameraData camera;
+    camera.m_name = "Gate";
+    camera.m_status = "AVAILABLE";
+    SetCameras({camera});
+    Send(kMsgStartAlertServices, 0);
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerCameraTick));
+    EXPECT_TRUE(m_loop.IsTimerRunning(kTimerAlertSecond));
 }
