@@ -46,6 +46,10 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
                     m_options.programFolder, m_logKeeper.Log(), clock,
                     WithRealServices(m_options.localAlerts ? m_options.localAlerts()
                                                            : SLocalAlertPlatform{})),
+      m_networkAlerts(m_sysDataFile.m_sysData, m_localAlerts.Actions(), m_logKeeper.Log(), clock,
+                      m_loop),
+      m_dispatch(m_sysDataFile.m_sysData, clock, m_cameras, m_alerts, m_localAlerts.Actions(),
+                 m_loop, [this](const std::string& text) { AddLogLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
                    m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }) {
     // The start order: the start line and the daily log save (after the lines
@@ -56,8 +60,14 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     // recordings and the segment rotation, every slot's alert services, the
     // display clock and the sources, the configuration's store (a failure is
     // logged), the exit line and the log's save.
-    m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_cameras,
-                    &m_alerts,    &m_recording,   &m_monitoring,  &m_view};
+    m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_networkAlerts, &m_cameras,
+                    &m_alerts,    &m_dispatch,    &m_recording,   &m_monitoring,    &m_view};
+    // The dispatcher's e-mail and FTP alerts run on the job workers; their
+    // connection messages are shown without stopping the loop.
+    m_dispatch.SetNetworkAlerts(m_networkAlerts);
+    m_networkAlerts.Alerts().SetNotice([this](const std::string& title, const std::string& text) {
+        m_notifier.Show(title, text, CUserNotifier::EIcon::Warning);
+    });
     // The web server publishes the cameras through the snapshot writer.
     m_monitoring.SetPictureWriter([this](int slot, const std::string& path) {
         return m_localAlerts.Actions().SaveSnapshot(path, slot, false) == 1;
@@ -69,7 +79,6 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     m_configStore.CheckLoadedFile();
     m_view.SetViewMode(m_sysDataFile.m_sysData.m_viewMode);
     m_cameras.SetSlotsAssigned([this] { m_view.SlotsReassigned(); });
-    m_alerts.SetRefreshReference([this](int slot) { m_cameras.RefreshReference(slot); });
 
     RegisterRoutes();
     for (CComponent* component : m_components) {

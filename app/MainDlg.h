@@ -4,11 +4,13 @@
 #include "app/AppName.h"
 #include "app/CameraSetup.h"
 #include "app/ConfigStore.h"
+#include "app/DispatcherService.h"
 #include "app/EventLogKeeper.h"
 #include "app/EventLoop.h"
 #include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
 #include "app/MonitoringService.h"
+#include "app/NetworkAlertsService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
@@ -104,6 +106,8 @@ private:
     CAlertServices m_alerts;
     CConfigStore m_configStore;
     CLocalAlertsService m_localAlerts;
+    CNetworkAlertsService m_networkAlerts;
+    CDispatcherService m_dispatch;
     CMonitoringService m_monitoring;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertActions.h"
 #include "alerts/NetworkAlerts.h"
 #include "alerts/NetworkJobRunner.h"
 #include "app/Component.h"
@@ -25,7 +26,7 @@ struct SNetworkAlertOptions {
 // The e-mail and FTP alerts in the controller: their worker threads, the
 // message that brings a finished job's outcome back to the loop (2248), and
 // the end of the workers at exit.
-class CNetworkAlertsService : public CComponent {
+class CNetworkAlertsService : public CComponent, public CNetworkAlertActions {
 public:
     // `loop` receives message 2248 from the workers.
     CNetworkAlertsService(CSysData& sysData, CLocalAlerts& local, CEventLog& log,
@@ -35,6 +36,11 @@ public:
 
     CNetworkAlerts& Alerts() { return m_alerts; }
     const CNetworkJobRunner& Runner() const { return m_runner; }
+
+    // What the dispatcher starts: the slot's e-mail or FTP alert for a cause
+    // ("motion", "period", "scheduler").
+    void MailAlert(int slot, const std::string& cause) override { m_alerts.MailAlert(slot, cause); }
+    void FtpAlert(int slot, const std::string& cause) override { m_alerts.FtpAlert(slot, cause); }
 
     void RegisterRoutes(CMessageRouter& router) override;
     // Drops the jobs that wait and gives a running one the grace to end.

@@ -27,6 +27,7 @@ void PrintHelp() {
               "  --program-dir DIR  keep the configuration, logs and recordings in DIR\n"
               "  --headless         run without windows (also chosen without a display)\n"
               "  --demo             offer the Demo Camera devices; a first start adds one\n"
+              "  --alerts           start the alert services of every camera at start-up\n"
               "  --monitor          start Remote Video Monitoring for every camera at start-up\n"
               "  --quiet            do not print the cameras' motion ratios\n"
               "  --help             show this help\n"
@@ -37,6 +38,7 @@ struct SArguments {
     std::string programDir;
     bool demo = false;
     bool monitor = false;
+    bool alerts = false;
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -59,6 +61,8 @@ SArguments ParseArguments(int argc, char** argv) {
             // Every run is headless until the window arrives.
         } else if (arg == "--demo") {
             args.demo = true;
+        } else if (arg == "--alerts") {
+            args.alerts = true;
         } else if (arg == "--monitor") {
             args.monitor = true;
         } else if (arg == "--quiet") {
@@ -156,6 +160,9 @@ int main(int argc, char** argv) {
     // Captions need a Qt GUI application; headless it is Qt's offscreen one.
     EnsureGuiApplication();
     dlg.Initialize();
+    if (args.alerts) {
+        StartAlertServicesOnEverySlot(dlg.Alerts(), dlg.SlotCameras(), dlg.Loop());
+    }
     if (args.monitor) {
         StartMonitoringForOccupiedSlots(dlg.Loop(), dlg.SlotCameras());
     }
