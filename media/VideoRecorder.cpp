@@ -87,9 +87,6 @@ CVideoRecorder::CVideoRecorder(SRecorderSetup setup, CRecorderEvents& events)
       m_clock(setup.clock ? *setup.clock : SystemClock()), m_cameraAt(std::move(setup.cameraAt)),
       m_freeSpace(setup.freeSpace ? *setup.freeSpace : RealFreeSpace()), m_events(events),
       m_slots(setup.frames ? *setup.frames : NoFrames(), m_clock, std::move(setup.recordClock)) {
-    // Captions are drawn on the recording clock's thread; the application
-    // object they need is made here, on the controller's.
-    EnsureGuiApplication();
     m_slots.SetWriteFailed([this](int slot, EVideoKind kind, const std::string& path) {
         m_events.WriteFailed(slot, kind, path);
     });
@@ -228,13 +225,14 @@ int CVideoRecorder::StopAlertRecording(EVideoKind kind, int slot) {
     return 0;
 }
 
-void CVideoRecorder::CloseAlertRecording(EVideoKind kind, int slot) {
-    if (!IsAlertKind(kind) || !IsValidSlot(slot))
+void CVideoRecorder::CloseRecording(EVideoKind kind, int slot) {
+    if (!IsValidSlot(slot))
         return;
     CAviWriter& writer = m_slots.Writer(slot, kind);
     if (m_slots.IsRunning(slot, kind) && writer.IsOpen()) {
         writer.CloseFile();
-        m_lastRecordFile[slot] = writer.GetFileName();
+        if (IsAlertKind(kind))
+            m_lastRecordFile[slot] = writer.GetFileName();
     }
     m_slots.SetRunning(slot, kind, false);
     m_wantsMerge[slot][Index(kind)] = false;
@@ -266,6 +264,11 @@ int CVideoRecorder::IsRecordingDue(EVideoKind kind, int slot) const {
 }
 
 void CVideoRecorder::StartRecordTimer() {
+    if (m_slots.IsClockRunning())
+        return;
+    // Captions are drawn on the recording clock's thread; the application
+    // object they need is made here, on the controller's.
+    EnsureGuiApplication();
     if (m_slots.StartClock())
         m_events.RecordClockStarted();
 }

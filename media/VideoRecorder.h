@@ -74,8 +74,10 @@ public:
     // recorded file and merges the pre-event video in front when the camera
     // asks for it. 0, or -1 when the merge could not be started.
     int StopAlertRecording(EVideoKind kind, int slot);
-    // Closes an alert recording without merging (the slot's alert services stop).
-    void CloseAlertRecording(EVideoKind kind, int slot);
+    // Closes a recording and clears its flag without merging (the slot's
+    // alert services stop); an alert recording's name becomes the slot's
+    // last recorded file.
+    void CloseRecording(EVideoKind kind, int slot);
     // Configures and opens the slot's recorder of a kind for the camera. 1 on success.
     int OpenRecorder(EVideoKind kind, int slot, int cameraIndex, const std::string& path);
     // 1 when the recording of the kind has run its length (the camera's clip

@@ -1,5 +1,6 @@
 #include "media/VideoRecorder.h"
 #include "config/SysData.h"
+#include "media/GuiApplication.h"
 #include "media/MediaTestUtil.h"
 #include "media/RecorderTestSupport.h"
 #include "support/ManualTickPacer.h"
@@ -17,6 +18,7 @@ constexpr SFrameSize kSize{64, 48};
 class VideoRecorderTest : public ::testing::Test {
 protected:
     VideoRecorderTest() : m_sys(m_folder.Path()) {
+        EnsureGuiApplication(); // as the program does at start-up, on its main thread
         m_sys.m_general.m_videoDir = m_folder / "video_output";
         std::filesystem::create_directories(m_sys.m_general.m_videoDir);
         std::filesystem::create_directories(m_folder / "cache");
