@@ -34,8 +34,8 @@ bool CDeviceRecordFrames::CopyFrame(const CCameraData& camera, std::vector<uint8
     return copied;
 }
 
-bool CDeviceRecordFrames::FetchNetworkFrame(const CCameraData& camera,
-                                            std::vector<uint8_t>& frame, SFrameSize& size) {
+bool CDeviceRecordFrames::FetchNetworkFrame(const CCameraData& camera, std::vector<uint8_t>& frame,
+                                            SFrameSize& size) {
     size = FrameSize(camera);
     frame.assign(size.Bytes(), 0);
     SIpCameraSettings settings;

@@ -98,10 +98,12 @@ int CRecordingState::IsRecordingDue(ERecordKind kind, int slot) const {
 
 void CRecordingState::RegisterRoutes(CMessageRouter& router) {
     // 2186 / 2187: the record button of slot lParam; -1 when it failed.
-    router.Add(kMsgStartManualRecording,
-               [this](intptr_t, intptr_t slot) { return long{m_recorder->StartManual(SlotOf(slot))}; });
-    router.Add(kMsgStopManualRecording,
-               [this](intptr_t, intptr_t slot) { return long{m_recorder->StopManual(SlotOf(slot))}; });
+    router.Add(kMsgStartManualRecording, [this](intptr_t, intptr_t slot) {
+        return long{m_recorder->StartManual(SlotOf(slot))};
+    });
+    router.Add(kMsgStopManualRecording, [this](intptr_t, intptr_t slot) {
+        return long{m_recorder->StopManual(SlotOf(slot))};
+    });
     // 2220..2222: an alert recording of slot lParam ends; -1 when its merge
     // could not start.
     const std::pair<unsigned, EVideoKind> stops[] = {

@@ -67,7 +67,9 @@ public:
     const CVideoRecorder& Recorder() const { return *m_recorder; }
     // Keeps the recording clock out while held: a device rescan moves the
     // frame buffers the clock reads.
-    std::unique_lock<std::mutex> HoldRecordingClock() { return m_recorder->Recorders().HoldTicks(); }
+    std::unique_lock<std::mutex> HoldRecordingClock() {
+        return m_recorder->Recorders().HoldTicks();
+    }
 
     void RegisterRoutes(CMessageRouter& router) override;
     // Start-up: the pre-event cache starts (2217).

@@ -48,8 +48,8 @@ struct SAviInput {
     bool hasMore = false;
 
     bool SameStream(const SAviInput& o) const {
-        return flags == o.flags && width == o.width && height == o.height &&
-               handler == o.handler && frameRate == o.frameRate && format == o.format;
+        return flags == o.flags && width == o.width && height == o.height && handler == o.handler &&
+               frameRate == o.frameRate && format == o.format;
     }
 };
 
@@ -346,8 +346,7 @@ bool MergeAviFiles(const std::vector<std::string>& inputs, const std::string& ou
     for (std::size_t i = 0; ok && i < inputs.size(); ++i) {
         CRiffReader file;
         SAviInput headers;
-        if (!OpenInput(inputs[i], file, headers) || headers.hasMore ||
-            !headers.SameStream(first))
+        if (!OpenInput(inputs[i], file, headers) || headers.hasMore || !headers.SameStream(first))
             continue;
         int frames = 0;
         ok = merger.AppendFrames(file, headers, frames);

@@ -15,8 +15,8 @@ struct SMergeJob {
     int slot = -1;
     uint32_t codecHandler = 0; // the camera's codes, kept for diagnosis
     uint32_t codecType = 0;
-    std::string category; // "motion", "period", "scheduler", or "" for a manual recording
-    int preSeconds = 0;   // segments looked for: the seconds before the start
+    std::string category;  // "motion", "period", "scheduler", or "" for a manual recording
+    int preSeconds = 0;    // segments looked for: the seconds before the start
     int64_t startTime = 0; // the recording's start, seconds since 1970
 };
 

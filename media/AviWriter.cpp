@@ -102,7 +102,8 @@ int CAviWriter::OpenFile() {
     SEncoderChoice choice;
     if (m_useDmo ? !FindEncoderForDmo(m_dmoClsid, choice)
                  : !FindEncoderForHandler(m_codecHandler, choice)) {
-        m_statusText = m_useDmo ? kTextNoDmo : std::string(kTextCompressedStream) + kTextNoCompressor;
+        m_statusText =
+            m_useDmo ? kTextNoDmo : std::string(kTextCompressedStream) + kTextNoCompressor;
         return AVERROR_ENCODER_NOT_FOUND;
     }
     if (m_frameWidth <= 0 || m_frameHeight <= 0 || m_frameRate <= 0) {

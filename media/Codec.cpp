@@ -36,8 +36,10 @@ constexpr SCodecRow kCodecRows[] = {
     {"FFV1 Lossless", "FFV1", "ffv1", "bgr0", 0, {}},
 };
 
-const SClassId kWmvClass1{0x96B57CDD, 0x8966, 0x410C, {0xBB, 0x1F, 0xC9, 0x7E, 0xEA, 0x76, 0x5C, 0x04}};
-const SClassId kWmvClass2{0xD23B90D0, 0x144F, 0x46BD, {0x84, 0x1D, 0x59, 0xE4, 0xEB, 0x19, 0xDC, 0x59}};
+const SClassId kWmvClass1{
+    0x96B57CDD, 0x8966, 0x410C, {0xBB, 0x1F, 0xC9, 0x7E, 0xEA, 0x76, 0x5C, 0x04}};
+const SClassId kWmvClass2{
+    0xD23B90D0, 0x144F, 0x46BD, {0x84, 0x1D, 0x59, 0xE4, 0xEB, 0x19, 0xDC, 0x59}};
 const SClassId kScreenClass{
     0xF7FFE0A0, 0xA4F5, 0x44B5, {0x94, 0x9E, 0x15, 0xED, 0x2B, 0xC6, 0x6F, 0x9D}};
 
@@ -141,8 +143,8 @@ bool FindEncoderForDmo(const SClassId& classId, SEncoderChoice& choice) {
     return FindEncoderForHandler(MakeFourCC("WMV2"), choice);
 }
 
-void ResolveCodecCodes(std::string_view name, const std::vector<SCodecInfo>& codecs,
-                       uint32_t& type, uint32_t& handler) {
+void ResolveCodecCodes(std::string_view name, const std::vector<SCodecInfo>& codecs, uint32_t& type,
+                       uint32_t& handler) {
     for (const SCodecInfo& codec : codecs) {
         if (codec.name == name) {
             type = codec.type;

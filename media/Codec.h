@@ -48,5 +48,5 @@ bool FindEncoderForDmo(const SClassId& classId, SEncoderChoice& choice);
 // The codes stored with a camera's codec name when its settings are saved:
 // the type and handler of the first compressor whose description equals
 // `name` exactly, else "vids" / "MSVC".
-void ResolveCodecCodes(std::string_view name, const std::vector<SCodecInfo>& codecs,
-                       uint32_t& type, uint32_t& handler);
+void ResolveCodecCodes(std::string_view name, const std::vector<SCodecInfo>& codecs, uint32_t& type,
+                       uint32_t& handler);

@@ -44,8 +44,8 @@ bool CRecordFrame::Prepare(const uint8_t* frame, SFrameSize size, const CCameraD
         const bool flip = view == kViewUpsideDown || view == kViewHalfTurn;
         const bool mirror = view == kViewMirrored || view == kViewHalfTurn;
         for (int y = 0; y < size.height; ++y) {
-            const uint8_t* src = frame + rowBytes * static_cast<std::size_t>(
-                                                        flip ? y : size.height - 1 - y);
+            const uint8_t* src =
+                frame + rowBytes * static_cast<std::size_t>(flip ? y : size.height - 1 - y);
             uint8_t* dst = image.scanLine(y);
             if (!mirror) {
                 std::memcpy(dst, src, rowBytes);

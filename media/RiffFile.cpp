@@ -46,8 +46,8 @@ const uint8_t* CRiffReader::At(uint64_t offset, std::size_t length) {
         m_window.resize(want);
     std::size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(m_fd, m_window.data() + got, want - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(m_fd, m_window.data() + got, want - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -6,9 +6,8 @@
 namespace {
 
 // The order a slot's recorders are written in.
-constexpr EVideoKind kWriteOrder[] = {EVideoKind::Video, EVideoKind::Period,
-                                      EVideoKind::Scheduler, EVideoKind::Motion,
-                                      EVideoKind::Cache};
+constexpr EVideoKind kWriteOrder[] = {EVideoKind::Video, EVideoKind::Period, EVideoKind::Scheduler,
+                                      EVideoKind::Motion, EVideoKind::Cache};
 
 int Index(EVideoKind kind) {
     return static_cast<int>(kind);
@@ -19,9 +18,9 @@ int Index(EVideoKind kind) {
 CSlotRecorders::CSlotRecorders(CRecordFrameSource& frames, CClock& clock,
                                std::unique_ptr<CPeriodicThread> recordClock)
     : m_frames(frames), m_time(clock),
-      m_clock(recordClock ? std::move(recordClock)
-                          : std::make_unique<CPeriodicThread>(std::chrono::milliseconds(100),
-                                                              &clock)) {}
+      m_clock(recordClock
+                  ? std::move(recordClock)
+                  : std::make_unique<CPeriodicThread>(std::chrono::milliseconds(100), &clock)) {}
 
 CSlotRecorders::~CSlotRecorders() {
     StopClock();

@@ -122,6 +122,9 @@ int CVideoRecorder::OpenRecorder(EVideoKind kind, int slot, int cameraIndex,
         return 0;
     const CCameraData& camera = m_sysData.GetCamera(cameraIndex);
     CAviWriter& writer = m_slots.Writer(slot, kind);
+    // A file still open is finished first: the clock only touches open
+    // writers, so the settings below never change under a write.
+    writer.CloseFile();
     const SFrameSize size = m_slots.FrameSource().FrameSize(camera);
     writer.SetRate(camera.IsNetworkCamera() ? kNetworkCameraFrameRate : kLocalCameraFrameRate);
     writer.SetFrameSize(size.width, size.height);
@@ -249,9 +252,9 @@ int CVideoRecorder::IsRecordingDue(EVideoKind kind, int slot) const {
         return 0;
     // Whole seconds of the monotonic clock: a wall clock set back must not
     // keep a recording open.
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                             now - m_recStart[slot][Index(kind)])
-                             .count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(now - m_recStart[slot][Index(kind)])
+            .count();
     const std::string& action = m_postAction[slot][Index(kind)];
     const CAlertType& alert = camera->m_alertType;
     if (action == "email")
@@ -332,9 +335,8 @@ bool CVideoRecorder::StartMerge(EVideoKind kind, int slot, const CCameraData& ca
 }
 
 void CVideoRecorder::ReapMerges() {
-    std::erase_if(m_merges, [](const std::unique_ptr<CAviMergeThread>& merge) {
-        return merge->Finished();
-    });
+    std::erase_if(m_merges,
+                  [](const std::unique_ptr<CAviMergeThread>& merge) { return merge->Finished(); });
 }
 
 int CVideoRecorder::MergesRunning() const {

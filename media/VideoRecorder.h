@@ -47,7 +47,7 @@ struct SRecorderSetup {
     CRecordFrameSource* frames = nullptr;
     // The camera index a slot shows, -1 for none.
     std::function<int(int slot)> cameraAt;
-    const CFreeSpaceQuery* freeSpace = nullptr; // the real volume when null
+    const CFreeSpaceQuery* freeSpace = nullptr;   // the real volume when null
     std::unique_ptr<CPeriodicThread> recordClock; // a 100 ms clock when null
 };
 

@@ -40,8 +40,9 @@ std::vector<uint8_t> BuildAvi(const char* handler, const std::vector<uint8_t>& f
     PutCode(b, "hdrl");
     PutCode(b, "avih");
     Put32(b, 56);
-    const uint32_t avih[14] = {111111, 5000, 0, 0x910, static_cast<uint32_t>(frames.size()),
-                               0,      1,    1000, 32, 24, 0, 0, 0, 0};
+    const uint32_t avih[14] = {111111, 5000, 0,    0x910, static_cast<uint32_t>(frames.size()),
+                               0,      1,    1000, 32,    24,
+                               0,      0,    0,    0};
     for (uint32_t v : avih)
         Put32(b, v);
     PutCode(b, "LIST");
@@ -51,7 +52,7 @@ std::vector<uint8_t> BuildAvi(const char* handler, const std::vector<uint8_t>& f
     Put32(b, 56);
     PutCode(b, "vids");
     PutCode(b, handler);
-    const uint32_t strh[12] = {0, 0, 0, 1, 9, 0, static_cast<uint32_t>(frames.size()),
+    const uint32_t strh[12] = {0,   0,          0, 1, 9, 0, static_cast<uint32_t>(frames.size()),
                                800, 0xFFFFFFFF, 0, 0, 0};
     for (uint32_t v : strh)
         Put32(b, v);
@@ -88,7 +89,8 @@ std::vector<uint8_t> BuildAvi(const char* handler, const std::vector<uint8_t>& f
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 struct SChunk {
@@ -109,8 +111,9 @@ std::vector<SChunk> FrameChunks(const std::vector<uint8_t>& file) {
                 const uint32_t n = Le32At(file, at + 4);
                 const std::size_t length = 8 + n + (n & 1);
                 if (CodeAt(file, at) == "00dc" || CodeAt(file, at) == "00db")
-                    chunks.push_back({at, {file.begin() + static_cast<std::ptrdiff_t>(at),
-                                           file.begin() + static_cast<std::ptrdiff_t>(at + length)}});
+                    chunks.push_back({at,
+                                      {file.begin() + static_cast<std::ptrdiff_t>(at),
+                                       file.begin() + static_cast<std::ptrdiff_t>(at + length)}});
                 at += length;
             }
             break;

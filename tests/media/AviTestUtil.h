@@ -50,15 +50,17 @@ struct SProbe {
         auto it = fields.find(key);
         return it == fields.end() ? "" : it->second;
     }
-    int Frames() const { return Get("nb_read_frames").empty() ? -1 : std::stoi(Get("nb_read_frames")); }
+    int Frames() const {
+        return Get("nb_read_frames").empty() ? -1 : std::stoi(Get("nb_read_frames"));
+    }
 };
 
 inline SProbe Probe(const std::string& path) {
-    const std::string out = RunCommand(
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-        "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames "
-        "-of default=noprint_wrappers=1 " +
-        ShellQuote(path));
+    const std::string out =
+        RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                   "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames "
+                   "-of default=noprint_wrappers=1 " +
+                   ShellQuote(path));
     SProbe probe;
     std::size_t at = 0;
     while (at < out.size()) {

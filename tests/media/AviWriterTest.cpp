@@ -110,10 +110,16 @@ TEST(AviWriterTest, FailedOpensSayWhyAndLeaveNoFile) {
          "Failed to create AVI Compressed Stream.Cannot find the indicted video compressor."},
         {"missing folder", folder / "no/such/folder/b.avi", "MSVC", kSmall,
          "Failed to initialize.A disk error,failed to open the file."},
-        {"size the compressor refuses", folder / "c.avi", "MSVC", {66, 50},
+        {"size the compressor refuses",
+         folder / "c.avi",
+         "MSVC",
+         {66, 50},
          "Failed to create AVI Compressed Stream.Failed to make the compression stream. The "
          "compression type is not supported."},
-        {"no frame size", folder / "d.avi", "MSVC", {0, 0},
+        {"no frame size",
+         folder / "d.avi",
+         "MSVC",
+         {0, 0},
          "Failed to create AVI stream. Bitmap info. Error"},
     };
     for (const SCase& c : cases) {
@@ -134,7 +140,8 @@ TEST(AviWriterTest, FailedOpensSayWhyAndLeaveNoFile) {
 
 TEST(AviWriterTest, MediaObjectEncodersRecordWithTheNearestEncoderOrFailClearly) {
     CScratchFolder folder;
-    const SClassId wmv{0x96B57CDD, 0x8966, 0x410C, {0xBB, 0x1F, 0xC9, 0x7E, 0xEA, 0x76, 0x5C, 0x04}};
+    const SClassId wmv{
+        0x96B57CDD, 0x8966, 0x410C, {0xBB, 0x1F, 0xC9, 0x7E, 0xEA, 0x76, 0x5C, 0x04}};
     CAviWriter writer;
     writer.SetFrameSize(kSmall.width, kSmall.height);
     writer.SetPath(folder / "wmv.avi");

@@ -81,10 +81,12 @@ TEST(CodecTest, HandlersFindTheirEncoderWhateverTheirCaseOrAlternativeCode) {
     EXPECT_FALSE(FindEncoderForHandler(0, choice));
 
     EXPECT_EQ(DmoFourccOf(kWmv9), MakeFourCC("WMV3"));
-    EXPECT_EQ(DmoFourccOf({0xD23B90D0, 0x144F, 0x46BD, {0x84, 0x1D, 0x59, 0xE4, 0xEB, 0x19, 0xDC, 0x59}}),
-              MakeFourCC("WMV3"));
-    EXPECT_EQ(DmoFourccOf({0xF7FFE0A0, 0xA4F5, 0x44B5, {0x94, 0x9E, 0x15, 0xED, 0x2B, 0xC6, 0x6F, 0x9D}}),
-              MakeFourCC("MSS2"));
+    EXPECT_EQ(
+        DmoFourccOf({0xD23B90D0, 0x144F, 0x46BD, {0x84, 0x1D, 0x59, 0xE4, 0xEB, 0x19, 0xDC, 0x59}}),
+        MakeFourCC("WMV3"));
+    EXPECT_EQ(
+        DmoFourccOf({0xF7FFE0A0, 0xA4F5, 0x44B5, {0x94, 0x9E, 0x15, 0xED, 0x2B, 0xC6, 0x6F, 0x9D}}),
+        MakeFourCC("MSS2"));
     EXPECT_EQ(DmoFourccOf({}), 0u);
     ASSERT_TRUE(FindEncoderForDmo(kWmv9, choice));
     EXPECT_EQ(choice.encoder, "wmv2");

@@ -70,8 +70,8 @@ TEST_F(VideoRecorderTest, TwoKindsOfOneSlotGetTheSameCaptionedFrames) {
     Camera(0).m_preEventButton = 1; // keeps the cache running without merging the motion clip
     m_recorder->StartSegmentCache();
     ASSERT_EQ(m_recorder->StartAlertRecording(0, "video", "motion"), 1);
-    EXPECT_EQ(LastLog(), "Alert service - Start to record the video file " +
-                             m_recorder->CurrentFile(0));
+    EXPECT_EQ(LastLog(),
+              "Alert service - Start to record the video file " + m_recorder->CurrentFile(0));
     for (int i = 0; i < 3; ++i) {
         m_frames.m_seed = 5 * i;
         Tick();
@@ -100,7 +100,7 @@ TEST_F(VideoRecorderTest, ViewTypesTurnTheRecordedPicture) {
     struct SCase {
         int viewType;
         bool flip, mirror;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {6, true, true},
+    } cases[] = {{0, false, false}, {1, true, false},  {2, false, true}, {6, true, true},
                  {3, false, false}, {4, false, false}, {5, false, false}};
     Camera(0) = LosslessCamera("Front", false);
     const std::vector<uint8_t> raw = PatternFrame(kSize, 1);
@@ -196,8 +196,8 @@ TEST_F(VideoRecorderTest, AlertClipsAreDueAtTheirLength) {
     struct SStep {
         int advanceMs;
         int motion, period, scheduler;
-    } steps[] = {{3999, 0, 0, 0}, {1, 0, 1, 0}, {2000, 0, 1, 1}, {3000, 0, 1, 1},
-                 {999, 0, 1, 1},  {1, 1, 1, 1}};
+    } steps[] = {{3999, 0, 0, 0}, {1, 0, 1, 0},   {2000, 0, 1, 1},
+                 {3000, 0, 1, 1}, {999, 0, 1, 1}, {1, 1, 1, 1}};
     for (const SStep& s : steps) {
         m_clock.Advance(s.advanceMs);
         EXPECT_EQ(m_recorder->IsRecordingDue(EVideoKind::Motion, 0), s.motion);
