@@ -214,7 +214,7 @@ int CAviWriter::WriteFrameTopDown(const uint8_t* frame, SFrameSize size, int str
 int CAviWriter::WriteRows(const uint8_t* firstRow, int stride, SFrameSize size) {
     SState& s = *m_state;
     s.scaler = sws_getCachedContext(s.scaler, size.width, size.height, AV_PIX_FMT_BGR24,
-                                    m_frameWidth, m_frameHeight, s.codec->pix_fmt, SWS_BILINEAR,
+                                    m_frameWidth, m_frameHeight, s.codec->pix_fmt, SWS_BICUBIC,
                                     nullptr, nullptr, nullptr);
     if (s.scaler == nullptr || av_frame_make_writable(s.frame) < 0)
         return AVERROR(ENOMEM);
@@ -223,6 +223,8 @@ int CAviWriter::WriteRows(const uint8_t* firstRow, int stride, SFrameSize size) 
     sws_scale(s.scaler, planes, strides, 0, size.height, s.frame->data, s.frame->linesize);
     s.frame->pts = m_frameIndex;
     s.frame->pict_type = AV_PICTURE_TYPE_I;
+    // The MPEG-style encoders take a fixed quantiser from each frame.
+    s.frame->quality = s.codec->global_quality;
     ++m_frameIndex;
     const int result = avcodec_send_frame(s.codec, s.frame);
     return result < 0 ? result : Drain();
