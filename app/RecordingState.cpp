@@ -50,7 +50,10 @@ CRecordingState::CRecordingState(CEventLoop& loop, SRecordingWiring wiring)
     m_recorder = std::make_unique<CVideoRecorder>(std::move(setup), events);
 }
 
-CRecordingState::~CRecordingState() = default;
+CRecordingState::~CRecordingState() {
+    // Merges still running report to this object: they end while it is whole.
+    m_recorder.reset();
+}
 
 EVideoKind CRecordingState::KindOf(ERecordKind kind) {
     switch (kind) {

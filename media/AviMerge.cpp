@@ -1,6 +1,7 @@
 #include "media/AviMerge.h"
 
 #include "base/PathJoin.h"
+#include "media/AviInput.h"
 #include "media/OutputNames.h"
 #include "media/RiffFile.h"
 
@@ -13,108 +14,8 @@
 namespace {
 
 constexpr uint32_t kKeyFrameFlag = 0x10;
-// The stored stream format is at most 100 bytes, its header included.
-constexpr uint32_t kMaxFormatBytes = 92;
-constexpr uint32_t kSizeUnknown = 0xFFFFFFFF;
 // Everything in the merged file is addressed with 32-bit offsets.
 constexpr uint64_t kMaxMergedBytes = 0xFFFFFFF0ull;
-
-bool IsOneOf(uint32_t code, std::initializer_list<uint32_t> codes) {
-    for (uint32_t c : codes) {
-        if (code == c)
-            return true;
-    }
-    return false;
-}
-
-bool IsFrameChunk(uint32_t id) {
-    return id == RiffCode("00db") || id == RiffCode("00dc");
-}
-
-// One input's headers, read at the fixed offsets a one-stream file of our
-// recorder has them, and where its frames lie.
-struct SAviInput {
-    uint32_t maxBytesPerSecond = 0;
-    uint32_t flags = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t handler = 0;
-    uint32_t frameRate = 0;
-    uint32_t suggestedBuffer = 0;
-    std::vector<uint8_t> format; // the whole "strf" chunk
-    uint64_t riffEnd = 0;
-    // More follows the first RIFF (an extension list): the file cannot be
-    // taken whole, only its first part.
-    bool hasMore = false;
-
-    bool SameStream(const SAviInput& o) const {
-        return flags == o.flags && width == o.width && height == o.height && handler == o.handler &&
-               frameRate == o.frameRate && format == o.format;
-    }
-};
-
-bool ReadInputHeaders(CRiffReader& file, SAviInput& in) {
-    const uint8_t* h = file.At(0, 172);
-    if (h == nullptr)
-        return false;
-    auto at = [h](int offset) { return ReadLe32(h + offset); };
-    if (!IsOneOf(at(0), {RiffCode("RIFF"), RiffCode("riff")}) ||
-        !IsOneOf(at(8), {RiffCode("AVI "), RiffCode("avi "), RiffCode("AVIX"), RiffCode("avix")}) ||
-        !IsOneOf(at(12), {RiffCode("LIST"), RiffCode("list")}) || at(20) != RiffCode("hdrl") ||
-        at(24) != RiffCode("avih") || !IsOneOf(at(88), {RiffCode("LIST"), RiffCode("list")}) ||
-        at(96) != RiffCode("strl") || at(100) != RiffCode("strh") || at(108) != RiffCode("vids") ||
-        at(164) != RiffCode("strf"))
-        return false;
-    const uint32_t scale = at(128);
-    const uint32_t formatSize = at(168);
-    if (scale == 0 || formatSize > kMaxFormatBytes)
-        return false;
-    in.maxBytesPerSecond = at(36);
-    in.flags = at(44);
-    in.width = at(64);
-    in.height = at(68);
-    in.handler = at(112);
-    in.frameRate = at(132) / scale;
-    in.suggestedBuffer = at(144);
-    const uint32_t riffSize = at(4);
-    const uint8_t* format = file.At(164, 8 + formatSize);
-    if (format == nullptr)
-        return false;
-    in.format.assign(format, format + 8 + formatSize);
-    // A file whose writer never finished has no RIFF size yet: it runs to the end.
-    const uint64_t declaredEnd = 8ull + riffSize;
-    in.riffEnd = riffSize == kSizeUnknown || riffSize == 0 || declaredEnd > file.Size()
-                     ? file.Size()
-                     : declaredEnd;
-    in.hasMore = in.riffEnd + 8 <= file.Size();
-    return true;
-}
-
-// Where the frames lie: the "movi" list's data, and the index after it.
-struct SMovie {
-    uint64_t begin = 0;
-    uint64_t end = 0;
-};
-
-bool FindMovie(CRiffReader& file, const SAviInput& in, SMovie& movie) {
-    uint64_t pos = 12;
-    while (pos + 12 <= in.riffEnd) {
-        const uint8_t* h = file.At(pos, 12);
-        if (h == nullptr)
-            return false;
-        const uint32_t id = ReadLe32(h);
-        const uint32_t size = ReadLe32(h + 4);
-        if (IsOneOf(id, {RiffCode("LIST"), RiffCode("list")}) &&
-            ReadLe32(h + 8) == RiffCode("movi")) {
-            movie.begin = pos + 12;
-            const uint64_t end = pos + 8 + uint64_t{size};
-            movie.end = size == kSizeUnknown || end > in.riffEnd ? in.riffEnd : end;
-            return true;
-        }
-        pos += 8 + uint64_t{size} + (size & 1);
-    }
-    return false;
-}
 
 struct SIndexEntry {
     uint32_t id = 0;
@@ -122,26 +23,6 @@ struct SIndexEntry {
     uint32_t offset = 0;
     uint32_t size = 0;
 };
-
-// The key-frame flags of the input's own index, in frame order. A file
-// without an index (its writer died) has none; its frames count as key
-// frames, which every frame of our recorder is.
-std::vector<uint32_t> IndexFlags(CRiffReader& file, const SAviInput& in, const SMovie& movie) {
-    std::vector<uint32_t> flags;
-    const uint64_t at = movie.end + (movie.end & 1);
-    uint32_t id = 0, size = 0;
-    if (!file.ReadLe32At(at, id) || id != RiffCode("idx1") || !file.ReadLe32At(at + 4, size))
-        return flags;
-    const uint64_t count = std::min<uint64_t>(size, in.riffEnd - at - 8) / 16;
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* e = file.At(at + 8 + 16 * i, 16);
-        if (e == nullptr)
-            break;
-        if (IsFrameChunk(ReadLe32(e)))
-            flags.push_back(ReadLe32(e + 4));
-    }
-    return flags;
-}
 
 class CMerger {
 public:
@@ -249,8 +130,8 @@ bool CMerger::AppendFrames(CRiffReader& file, const SAviInput& in, int& frames) 
         const uint32_t id = ReadLe32(h);
         const uint32_t size = ReadLe32(h + 4);
         const uint64_t length = 8 + uint64_t{size} + (size & 1);
-        const bool skip = (leading && id == RiffCode("ix00")) ||
-                          IsOneOf(id, {RiffCode("JUNK"), RiffCode("junk")});
+        const bool skip =
+            (leading && id == RiffCode("ix00")) || id == RiffCode("JUNK") || id == RiffCode("junk");
         // A chunk cut off by the end of the file (its writer died) ends the frames.
         if ((!skip && !IsFrameChunk(id)) || pos + length > in.riffEnd)
             break;
@@ -312,7 +193,7 @@ std::string MergedPathOf(const std::string& sourcePath) {
 }
 
 bool OpenInput(const std::string& path, CRiffReader& file, SAviInput& headers) {
-    return file.Open(path) && ReadInputHeaders(file, headers);
+    return file.Open(path) && ReadAviInput(file, headers);
 }
 
 } // namespace
@@ -378,7 +259,7 @@ EMergeOutcome RunMergeJob(const SMergeJob& job) {
         if (!file.Open(candidates[i]))
             continue;
         SAviInput headers;
-        const bool readable = ReadInputHeaders(file, headers);
+        const bool readable = ReadAviInput(file, headers);
         if (!firstFound && !readable)
             return EMergeOutcome::Failed;
         firstFound = true;
