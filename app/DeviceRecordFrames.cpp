@@ -15,7 +15,7 @@ SFrameSize CDeviceRecordFrames::FrameSize(const CCameraData& camera) const {
     }
     if (const CFrameBuffer* buffer = m_devices.FindCurrentFrame(camera.m_captureIndex))
         return buffer->Size();
-    return {};
+    return {0, 0}; // no device: a recording cannot open
 }
 
 bool CDeviceRecordFrames::CopyFrame(const CCameraData& camera, std::vector<uint8_t>& frame,
