@@ -1,44 +1,211 @@
 #include "app/RecordingState.h"
 
 #include "app/EventLoop.h"
+#include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/SlotCameras.h"
+#include "app/WindowTimers.h"
+#include "config/SysData.h"
 
-CRecordingState::CRecordingState(CEventLoop& loop) : m_loop(loop) {}
+namespace {
 
-bool CRecordingState::IsValid(ERecordKind kind, int slot) {
-    return kind >= 0 && kind < kRecKindCount && IsValidSlot(slot);
+// The stop message of each kind a low-space check or the exit stops.
+unsigned StopMessageOf(EVideoKind kind) {
+    switch (kind) {
+    case EVideoKind::Video:
+        return kMsgStopManualRecording;
+    case EVideoKind::Period:
+        return kMsgStopPeriodRecording;
+    case EVideoKind::Scheduler:
+        return kMsgStopSchedulerRecording;
+    case EVideoKind::Motion:
+        return kMsgStopMotionRecording;
+    case EVideoKind::Cache:
+        break;
+    }
+    return 0;
+}
+
+int SlotOf(intptr_t lParam) {
+    return static_cast<int>(lParam);
+}
+
+} // namespace
+
+CRecordingState::CRecordingState(CEventLoop& loop, SRecordingWiring wiring)
+    : m_loop(loop), m_wiring(std::move(wiring)) {
+    SRecorderSetup setup;
+    setup.sysData = m_wiring.sysData;
+    setup.programFolder = m_wiring.programFolder;
+    setup.clock = &loop.Clock();
+    setup.frames = m_wiring.frames;
+    if (m_wiring.slots != nullptr) {
+        const CSlotCameras* slots = m_wiring.slots;
+        setup.cameraAt = [slots](int slot) { return slots->CameraAt(slot); };
+    }
+    setup.freeSpace = m_wiring.freeSpace;
+    if (m_wiring.recordClock)
+        setup.recordClock = m_wiring.recordClock();
+    CRecorderEvents& events = *this;
+    m_recorder = std::make_unique<CVideoRecorder>(std::move(setup), events);
+}
+
+CRecordingState::~CRecordingState() {
+    // Merges still running report to this object: they end while it is whole.
+    m_recorder.reset();
+}
+
+EVideoKind CRecordingState::KindOf(ERecordKind kind) {
+    switch (kind) {
+    case kRecPeriod:
+        return EVideoKind::Period;
+    case kRecScheduler:
+        return EVideoKind::Scheduler;
+    case kRecMotion:
+        return EVideoKind::Motion;
+    case kRecCache:
+        return EVideoKind::Cache;
+    default:
+        return EVideoKind::Video;
+    }
 }
 
 bool CRecordingState::IsRunning(ERecordKind kind, int slot) const {
-    return IsValid(kind, slot) && m_running[kind][slot] != 0;
+    return kind >= 0 && kind < kRecKindCount && m_recorder->IsRunning(KindOf(kind), slot);
 }
 
 bool CRecordingState::AnyUserRecording() const {
-    for (int kind = 0; kind < kRecKindCount; ++kind) {
-        if (kind == kRecCache) {
-            continue;
-        }
-        for (int on : m_running[kind]) {
-            if (on) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_recorder->AnyUserRecording();
 }
 
 void CRecordingState::MarkStarted(ERecordKind kind, int slot) {
-    if (IsValid(kind, slot)) {
-        m_running[kind][slot] = 1;
-    }
+    if (kind >= 0 && kind < kRecKindCount)
+        m_recorder->MarkRunning(KindOf(kind), slot, true);
 }
 
 void CRecordingState::StopRecording(ERecordKind kind, int slot) {
-    if (IsValid(kind, slot)) {
-        m_running[kind][slot] = 0;
+    if (kind >= 0 && kind < kRecKindCount)
+        m_recorder->CloseRecording(KindOf(kind), slot);
+}
+
+int CRecordingState::StartAlertRecording(int slot, const std::string& postAction,
+                                         const std::string& kind) {
+    return m_recorder->StartAlertRecording(slot, postAction, kind);
+}
+
+int CRecordingState::IsRecordingDue(ERecordKind kind, int slot) const {
+    if (kind < 0 || kind >= kRecKindCount)
+        return 0;
+    return m_recorder->IsRecordingDue(KindOf(kind), slot);
+}
+
+void CRecordingState::RegisterRoutes(CMessageRouter& router) {
+    // 2186 / 2187: the record button of slot lParam; -1 when it failed.
+    router.Add(kMsgStartManualRecording, [this](intptr_t, intptr_t slot) {
+        return long{m_recorder->StartManual(SlotOf(slot))};
+    });
+    router.Add(kMsgStopManualRecording, [this](intptr_t, intptr_t slot) {
+        return long{m_recorder->StopManual(SlotOf(slot))};
+    });
+    // 2220..2222: an alert recording of slot lParam ends; -1 when its merge
+    // could not start.
+    const std::pair<unsigned, EVideoKind> stops[] = {
+        {kMsgStopPeriodRecording, EVideoKind::Period},
+        {kMsgStopSchedulerRecording, EVideoKind::Scheduler},
+        {kMsgStopMotionRecording, EVideoKind::Motion}};
+    for (const auto& [message, kind] : stops) {
+        router.Add(message, [this, kind = kind](intptr_t, intptr_t slot) {
+            return long{m_recorder->StopAlertRecording(kind, SlotOf(slot))};
+        });
     }
+    // 2202 (timer 1023): with the video disk below the guard's threshold,
+    // every recording stops.
+    router.Add(kMsgFreeSpaceGuard, [this](intptr_t, intptr_t) {
+        return m_recorder->IsVideoSpaceLow() ? StopAllRecordings() : 0L;
+    });
+    // 2235 (timer 1028, each minute): nothing records, so the clock stops.
+    router.Add(kMsgRecordingIdleCheck, [this](intptr_t, intptr_t) {
+        if (m_recorder->StopClockWhenIdle())
+            m_loop.StopTimer(kTimerRecordingIdle);
+        return 0L;
+    });
+    // 2217: the pre-event cache starts; 2218 (timer 1025): its segments turn over.
+    router.Add(kMsgStartSegmentCache, [this](intptr_t, intptr_t) {
+        m_recorder->StartSegmentCache();
+        return 0L;
+    });
+    router.Add(kMsgRotateSegments, [this](intptr_t, intptr_t) {
+        m_recorder->RotateSegments();
+        return 0L;
+    });
+    // 2245: the segments of the slot showing camera lParam are deleted.
+    router.Add(kMsgDeleteCacheSegments, [this](intptr_t, intptr_t camera) {
+        m_recorder->DeleteSegmentsOfCamera(static_cast<int>(camera));
+        return 0L;
+    });
+    // 2219 from a merge thread: wParam its result, lParam the slot.
+    router.Add(kMsgMergeEnded, [this](intptr_t result, intptr_t slot) {
+        if (result == 0 && slot == 0)
+            return 0L;
+        m_recorder->OnMergeEnded(static_cast<int>(result), SlotOf(slot));
+        if (m_mergeFinished)
+            m_mergeFinished(static_cast<int>(result), SlotOf(slot));
+        return 0L;
+    });
+}
+
+long CRecordingState::StopAllRecordings() {
+    m_recorder->ForEachRecordingToStop(
+        [this](EVideoKind kind, int slot) { m_loop.Send(StopMessageOf(kind), 0, slot); });
+    return 0;
+}
+
+void CRecordingState::Start() {
+    m_loop.Send(kMsgStartSegmentCache);
 }
 
 void CRecordingState::Stop() {
     m_loop.StopTimer(kTimerSegmentRotation);
+    StopAllRecordings();
+    m_loop.StopTimer(kTimerFreeSpaceGuard);
+    m_loop.StopTimer(kTimerRecordingIdle);
+    m_recorder->Shutdown();
+}
+
+std::string CRecordingState::CameraName(int slot) const {
+    if (m_wiring.sysData == nullptr || m_wiring.slots == nullptr)
+        return {};
+    const int camera = m_wiring.slots->CameraAt(slot);
+    if (camera < 0 || camera >= m_wiring.sysData->GetCameraCount())
+        return {};
+    return m_wiring.sysData->GetCamera(camera).m_name;
+}
+
+void CRecordingState::Log(const std::string& text) {
+    if (m_wiring.log)
+        m_wiring.log(text);
+}
+
+void CRecordingState::RecordClockStarted() {
+    StartWindowTimer(m_loop, kTimerRecordingIdle);
+}
+
+void CRecordingState::SpaceCheckWanted() {
+    StartWindowTimer(m_loop, kTimerFreeSpaceGuard);
+}
+
+void CRecordingState::RotationWanted() {
+    StartWindowTimer(m_loop, kTimerSegmentRotation);
+}
+
+void CRecordingState::WriteFailed(int slot, EVideoKind, const std::string& path) {
+    // From the recording clock's thread: the line is written on the loop's.
+    m_loop.PostTask([this, slot, path] {
+        Log("Recording video for the camera - " + CameraName(slot) + " stopped: writing " + path +
+            " failed.");
+    });
+}
+
+void CRecordingState::MergeEnded(int result, int slot) {
+    m_loop.Post(kMsgMergeEnded, result, slot);
 }

@@ -2,36 +2,97 @@
 
 #include "app/Component.h"
 #include "base/Limits.h"
+#include "base/PeriodicThread.h"
+#include "media/VideoRecorder.h"
 
-#include <array>
+#include <functional>
+#include <memory>
+#include <string>
 
 class CEventLoop;
+class CFreeSpaceQuery;
+class CRecordFrameSource;
+class CSlotCameras;
+class CSysData;
 
 // Causes a slot can record for; each has its own running flag.
 enum ERecordKind { kRecVideo = 0, kRecPeriod, kRecScheduler, kRecMotion, kRecCache, kRecKindCount };
 
-// Which slots record, and for which cause. The recorder takes this over when
-// it arrives; until then nothing starts a recording, and stopping one only
-// clears its flag. Others read it through the const queries.
-class CRecordingState : public CComponent {
+// What the recording component works with. Without it (the default) the
+// component keeps flags only: nothing can be recorded.
+struct SRecordingWiring {
+    const CSysData* sysData = nullptr;
+    const CSlotCameras* slots = nullptr;
+    std::string programFolder;
+    // The cameras' frames (CDeviceRecordFrames over the device set).
+    CRecordFrameSource* frames = nullptr;
+    // A log line, on the controller's thread.
+    std::function<void(const std::string& text)> log;
+    // Stand-ins for tests: the volume's free space and the recording clock.
+    const CFreeSpaceQuery* freeSpace = nullptr;
+    std::function<std::unique_ptr<CPeriodicThread>()> recordClock;
+};
+
+// The controller's recorder: the manual record button (2186, 2187), alert
+// recordings and their stop messages (2220..2222), the recording clock's
+// idle check (2235, timer 1028), the recording-space check (2202, timer
+// 1023), the pre-event cache (2217, 2218 on timer 1025, 2245) and the end of
+// merges (2219). The rules themselves live in CVideoRecorder.
+class CRecordingState : public CComponent, private CRecorderEvents {
 public:
-    explicit CRecordingState(CEventLoop& loop);
+    // Told on the controller's thread when a merge ended (2219), after the
+    // recorder took note: where the e-mail and upload of a clip start.
+    using MergeFinishedFn = std::function<void(int result, int slot)>;
+
+    explicit CRecordingState(CEventLoop& loop, SRecordingWiring wiring = {});
+    ~CRecordingState() override;
 
     bool IsRunning(ERecordKind kind, int slot) const;
     // Recording for a cause other than the pre-event cache.
     bool AnyUserRecording() const;
 
-    // A recording of this cause began for the slot.
+    // Sets a flag alone, without a file.
     void MarkStarted(ERecordKind kind, int slot);
-    // Closes the slot's recording of this cause and clears its flag.
+    // Closes the slot's recording of this cause and clears its flag (the
+    // slot's alert services stopped): no merge, no post action.
     void StopRecording(ERecordKind kind, int slot);
 
-    // Exit: the segment rotation (timer 1025) is the first thing to stop.
+    // For the alert dispatcher: starts an alert recording ("motion",
+    // "period", "scheduler") whose end runs `postAction` ("video", "email",
+    // "ftp"); and whether one has run its length.
+    int StartAlertRecording(int slot, const std::string& postAction, const std::string& kind);
+    int IsRecordingDue(ERecordKind kind, int slot) const;
+
+    void SetMergeFinished(MergeFinishedFn fn) { m_mergeFinished = std::move(fn); }
+    const CVideoRecorder& Recorder() const { return *m_recorder; }
+    // Keeps the recording clock out while held: a device rescan moves the
+    // frame buffers the clock reads.
+    std::unique_lock<std::mutex> HoldRecordingClock() {
+        return m_recorder->Recorders().HoldTicks();
+    }
+
+    void RegisterRoutes(CMessageRouter& router) override;
+    // Start-up: the pre-event cache starts (2217).
+    void Start() override;
+    // Exit: the segment rotation stops first, every recording stops as the
+    // low-space check stops them, then the clock, its timers and the merges
+    // end and the cache's segments are deleted.
     void Stop() override;
 
 private:
-    static bool IsValid(ERecordKind kind, int slot);
+    static EVideoKind KindOf(ERecordKind kind);
+    std::string CameraName(int slot) const;
+    long StopAllRecordings();
+
+    void Log(const std::string& text) override;
+    void RecordClockStarted() override;
+    void SpaceCheckWanted() override;
+    void RotationWanted() override;
+    void WriteFailed(int slot, EVideoKind kind, const std::string& path) override;
+    void MergeEnded(int result, int slot) override;
 
     CEventLoop& m_loop;
-    std::array<std::array<int, kSlotCount>, kRecKindCount> m_running{};
+    SRecordingWiring m_wiring;
+    std::unique_ptr<CVideoRecorder> m_recorder;
+    MergeFinishedFn m_mergeFinished;
 };

@@ -95,6 +95,10 @@ std::string SnapshotFileName(std::string_view format, int slot, const SLocalStam
     return name;
 }
 
+std::string SegmentFileName(int slot, const SLocalStamp& stamp) {
+    return VideoFileName("YYMMDD-HHMMSS", slot, EVideoKind::Cache, stamp);
+}
+
 void CRecordStartTimes::Set(int slot, EVideoKind kind, int64_t seconds) {
     if (IsValidSlot(slot))
         m_times[slot][static_cast<int>(kind)] = seconds;
@@ -111,12 +115,12 @@ std::string MakeVideoFileName(const CGeneralData& general, const std::string& pr
     if (!videoKind || !IsValidSlot(slot))
         return {};
     const std::time_t now = NowSeconds(clock);
-    const std::string name =
-        VideoFileName(general.m_videoNameFormat, slot, *videoKind, LocalStampOf(now));
+    const SLocalStamp stamp = LocalStampOf(now);
     startTimes.Set(slot, *videoKind, static_cast<int64_t>(now));
     if (*videoKind == EVideoKind::Cache)
-        return JoinPath(JoinPath(programFolder, "cache"), name);
-    return JoinPath(general.m_videoDir, name);
+        return JoinPath(JoinPath(programFolder, "cache"), SegmentFileName(slot, stamp));
+    return JoinPath(general.m_videoDir,
+                    VideoFileName(general.m_videoNameFormat, slot, *videoKind, stamp));
 }
 
 std::string MakeSnapshotFileName(const CGeneralData& general, int slot, const std::string& folder,

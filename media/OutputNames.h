@@ -39,6 +39,10 @@ SLocalStamp LocalStampOf(std::time_t moment);
 std::string VideoFileName(std::string_view format, int slot, EVideoKind kind,
                           const SLocalStamp& stamp);
 std::string SnapshotFileName(std::string_view format, int slot, const SLocalStamp& stamp);
+// A pre-event segment's name: always the fixed "YYMMDD-HHMMSS" form with the
+// "C" suffix, whatever the user's name format, because the merge finds the
+// segments of a recording by this name.
+std::string SegmentFileName(int slot, const SLocalStamp& stamp);
 
 // The moment each slot's recorder of each kind started its file (seconds
 // since 1970), stamped by MakeVideoFileName for the recorder to read back.
@@ -55,7 +59,8 @@ private:
 
 // Full path of a new video file of the camera in `slot` (0..15), named after
 // the clock's local time: in m_videoDir, or bare when that is empty; "cache"
-// files always go to the program folder's "cache". Stamps the time into
+// files always go to the program folder's "cache" and are always named by
+// SegmentFileName. Stamps the time into
 // `startTimes`. An unknown kind or slot gives "" and stamps nothing.
 std::string MakeVideoFileName(const CGeneralData& general, const std::string& programFolder,
                               int slot, std::string_view kind, const CClock& clock,
