@@ -94,7 +94,14 @@ void CCameraSetup::SetUpCameras() {
 
 int CCameraSetup::RescanDevices(bool quiet) {
     int errorCode = 0;
+    std::unique_lock<std::mutex> guard;
+    if (m_scanGuard) {
+        guard = m_scanGuard();
+    }
     int count = m_devices.Scan(m_demo, &errorCode);
+    if (guard.owns_lock()) {
+        guard.unlock();
+    }
     if (count < 0) {
         const char* text = CaptureErrorText(errorCode);
         m_lastDeviceError = text ? text : kCaptureLastResortText;

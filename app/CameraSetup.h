@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class CClock;
@@ -30,6 +31,10 @@ public:
                  bool demo, const SDeviceHooks& hooks, LogFn log);
 
     void SetSlotsAssigned(SlotsAssignedFn fn) { m_slotsAssigned = std::move(fn); }
+    // Held around every device scan: a scan moves the frame buffers that other
+    // threads (the recording clock) read.
+    using ScanGuardFn = std::function<std::unique_lock<std::mutex>()>;
+    void SetScanGuard(ScanGuardFn fn) { m_scanGuard = std::move(fn); }
 
     const CSlotCameras& Slots() const { return m_slots; }
     const CDeviceSet& Devices() const { return m_devices; }
@@ -87,5 +92,6 @@ private:
     // Devices whose source the wizard opened for its preview.
     std::array<bool, kSlotCount> m_openedForPreview{};
     SlotsAssignedFn m_slotsAssigned;
+    ScanGuardFn m_scanGuard;
     LogFn m_log;
 };

@@ -6,6 +6,94 @@
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
 
+// The alert recordings of the dispatcher (video alerts) and of the e-mail and
+// FTP alerts (clips), carried out by the recorder. A recording whose clip
+// length has run out is stopped by its cause's message (2220 to 2222); then
+// a video alert logs its end line and a clip goes to its e-mail or upload.
+class CMainDlg::CClipRecorder : public CAlertRecorder, public CAlertClipRecorder {
+public:
+    CClipRecorder(CRecordingState& recording, CEventLoop& loop, CNetworkAlerts& network,
+                  std::function<void(const std::string&)> log)
+        : m_recording(recording), m_loop(loop), m_network(network), m_log(std::move(log)) {}
+
+    void StartAlertRecording(int slot, const std::string& cause, int /*seconds*/) override {
+        // The clip length comes from the camera's settings in the recorder.
+        m_recording.StartAlertRecording(slot, "video", cause);
+    }
+
+    std::string StartAlertClip(int slot, EVideoKind kind, EClipAction action,
+                               int /*seconds*/) override {
+        const ERecordKind record = RecordKind(kind);
+        if (!m_recording.IsRunning(record, slot) &&
+            m_recording.StartAlertRecording(slot, action == EClipAction::Email ? "email" : "ftp",
+                                            KindName(kind)) != 1) {
+            return {};
+        }
+        return m_recording.Recorder().CurrentFile(slot);
+    }
+
+    std::string LastVideoFile(int slot) const override {
+        return IsValidSlot(slot) ? m_recording.Recorder().CurrentFile(slot) : std::string();
+    }
+
+    void FinishDueRecordings(int slot) override {
+        struct SStop {
+            EVideoKind kind;
+            unsigned message;
+            const char* endText;
+        };
+        const SStop stops[] = {
+            {EVideoKind::Period, kMsgStopPeriodRecording,
+             "[Period Alert Service] - End recording the video file:"},
+            {EVideoKind::Scheduler, kMsgStopSchedulerRecording,
+             "[Scheduler Alert Service] - End recording the video file:"},
+            {EVideoKind::Motion, kMsgStopMotionRecording,
+             "[Motion Detection Alert Service] - End recording the video file:"}};
+        for (const SStop& stop : stops) {
+            const ERecordKind record = RecordKind(stop.kind);
+            if (!m_recording.IsRunning(record, slot) ||
+                m_recording.IsRecordingDue(record, slot) != 1) {
+                continue;
+            }
+            const std::string action = m_recording.Recorder().PostAction(slot, stop.kind);
+            m_loop.Send(stop.message, 0, slot);
+            const std::string file = m_recording.Recorder().CurrentFile(slot);
+            if (action == "video") {
+                m_log(stop.endText + file);
+            } else {
+                m_network.FinishClip(stop.kind, slot, file, EClipTexts::Dispatcher);
+            }
+        }
+    }
+
+private:
+    static ERecordKind RecordKind(EVideoKind kind) {
+        switch (kind) {
+        case EVideoKind::Period:
+            return kRecPeriod;
+        case EVideoKind::Scheduler:
+            return kRecScheduler;
+        case EVideoKind::Motion:
+            return kRecMotion;
+        case EVideoKind::Cache:
+            return kRecCache;
+        case EVideoKind::Video:
+            break;
+        }
+        return kRecVideo;
+    }
+    static const char* KindName(EVideoKind kind) {
+        return kind == EVideoKind::Period      ? "period"
+               : kind == EVideoKind::Scheduler ? "scheduler"
+                                               : "motion";
+    }
+
+    CRecordingState& m_recording;
+    CEventLoop& m_loop;
+    CNetworkAlerts& m_network;
+    std::function<void(const std::string&)> m_log;
+};
+
 namespace {
 
 SLocalAlertPlatform WithRealServices(SLocalAlertPlatform given) {
@@ -36,7 +124,15 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_sysDataFile(m_options.programFolder, false),
       m_cameras(m_sysDataFile.m_sysData, clock, notifier, m_loop, m_options.demo, m_options.devices,
                 [this](const std::string& text) { AddLogLine(text); }),
-      m_recording(m_loop), m_view(m_cameras.Slots(), m_sysDataFile.m_sysData, m_loop),
+      m_recordFrames(m_cameras.Devices()),
+      m_recording(m_loop, SRecordingWiring{&m_sysDataFile.m_sysData,
+                                           &m_cameras.Slots(),
+                                           m_options.programFolder,
+                                           &m_recordFrames,
+                                           [this](const std::string& text) { AddLogLine(text); },
+                                           nullptr,
+                                           {}}),
+      m_view(m_cameras.Slots(), m_sysDataFile.m_sysData, m_loop),
       m_logKeeper(clock, m_loop, m_sysDataFile.m_sysData, JoinPath(m_options.programFolder, "log")),
       m_alerts(m_cameras.Slots(), m_sysDataFile.m_sysData, m_recording, m_loop,
                [this](const std::string& text) { AddLogLine(text); }),
@@ -62,6 +158,13 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     // logged), the exit line and the log's save.
     m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_networkAlerts, &m_cameras,
                     &m_alerts,    &m_dispatch,    &m_recording,   &m_monitoring,    &m_view};
+    // A device scan moves the frame buffers the recording clock reads.
+    m_cameras.SetScanGuard([this] { return m_recording.HoldRecordingClock(); });
+    m_clipRecorder =
+        std::make_unique<CClipRecorder>(m_recording, m_loop, m_networkAlerts.Alerts(),
+                                        [this](const std::string& text) { AddLogLine(text); });
+    m_dispatch.SetRecorder(*m_clipRecorder);
+    m_networkAlerts.Alerts().SetRecorder(m_clipRecorder.get());
     // The dispatcher's e-mail and FTP alerts run on the job workers; their
     // connection messages are shown without stopping the loop.
     m_dispatch.SetNetworkAlerts(m_networkAlerts);

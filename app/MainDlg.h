@@ -4,6 +4,7 @@
 #include "app/AppName.h"
 #include "app/CameraSetup.h"
 #include "app/ConfigStore.h"
+#include "app/DeviceRecordFrames.h"
 #include "app/DispatcherService.h"
 #include "app/EventLogKeeper.h"
 #include "app/EventLoop.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,12 +102,18 @@ private:
     CSysDataFile m_sysDataFile;
     CMessageRouter m_router;
     CCameraSetup m_cameras;
+    CDeviceRecordFrames m_recordFrames;
     CRecordingState m_recording;
     CViewState m_view;
     CEventLogKeeper m_logKeeper;
     CAlertServices m_alerts;
     CConfigStore m_configStore;
     CLocalAlertsService m_localAlerts;
+    // The alert recordings of the dispatcher and of the e-mail and FTP
+    // alerts, carried out by the recorder.
+    class CClipRecorder;
+    std::unique_ptr<CClipRecorder> m_clipRecorder;
+    // Declared before the services that hold it, so it outlives them.
     CNetworkAlertsService m_networkAlerts;
     CDispatcherService m_dispatch;
     CMonitoringService m_monitoring;

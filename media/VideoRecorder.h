@@ -118,6 +118,11 @@ public:
     bool IsMergePending(int slot) const;
     int MergesRunning() const;
     const std::string& CurrentFile(int slot) const { return m_currentFile.at(slot); }
+    // What the slot's alert recording of `kind` was started for ("video",
+    // "email", "ftp"), "" when none.
+    const std::string& PostAction(int slot, EVideoKind kind) const {
+        return m_postAction.at(slot).at(static_cast<std::size_t>(kind));
+    }
     const std::string& LastRecordFile(int slot) const { return m_lastRecordFile.at(slot); }
     const std::vector<std::string>& Segments(int slot) const { return m_cache.Segments(slot); }
     const CAviWriter& Writer(int slot, EVideoKind kind) const { return m_slots.Writer(slot, kind); }

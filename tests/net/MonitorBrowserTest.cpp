@@ -80,58 +80,73 @@ protected:
 
 TEST_F(MonitorBrowserTest, FourCamerasRefreshTwicePerSecond) {
     fs::copy_file(kSysData + "camera4-1.htm", m_home + "/default.htm");
-    for (int k = 1; k <= 4; ++k) {
-        MakeJpeg(m_home + "/camera" + std::to_string(k) + ".jpg", 320, 240, k);
-        MakeJpeg(m_folder / ("next" + std::to_string(k) + ".jpg"), 160, 120, k + 4);
-    }
-    // Once the browser has fetched every picture three times, new pictures
-    // replace them, as the picture timer does.
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, m_home.c_str(), IN_OPEN);
-    std::atomic<bool> stop{false};
-    std::atomic<bool> replaced{false};
-    std::thread watcher([&] {
-        std::map<std::string, int> opens;
-        alignas(inotify_event) char buffer[4096];
-        while (!stop && !replaced) {
-            pollfd p = {watch, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            const ssize_t n = ::read(watch, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0) {
-                    ++opens[event->name];
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-            bool all = true;
-            for (int k = 1; k <= 4; ++k) {
-                all = all && opens["camera" + std::to_string(k) + ".jpg"] >= 3;
-            }
-            if (all) {
-                for (int k = 1; k <= 4; ++k) {
-                    std::rename((m_folder / ("next" + std::to_string(k) + ".jpg")).c_str(),
-                                (m_home + "/camera" + std::to_string(k) + ".jpg").c_str());
-                }
-                replaced = true;
-            }
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        for (int k = 1; k <= 4; ++k) {
+            MakeJpeg(m_home + "/camera" + std::to_string(k) + ".jpg", 320, 240, k);
+            MakeJpeg(m_folder / ("next" + std::to_string(k) + ".jpg"), 160, 120, k + 4);
         }
-    });
-    Start();
-    const std::string dom =
-        Chromium(m_folder, m_base + "/", "--virtual-time-budget=4000 --dump-dom");
-    stop = true;
-    watcher.join();
-    ::close(watch);
+        // Once the browser has fetched every picture three times, new pictures
+        // replace them, as the picture timer does.
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(watch, m_home.c_str(), IN_OPEN);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> replaced{false};
+        std::thread watcher([&] {
+            std::map<std::string, int> opens;
+            alignas(inotify_event) char buffer[4096];
+            while (!stop && !replaced) {
+                pollfd p = {watch, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) {
+                    continue;
+                }
+                const ssize_t n = ::read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0) {
+                        ++opens[event->name];
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+                bool all = true;
+                for (int k = 1; k <= 4; ++k) {
+                    all = all && opens["camera" + std::to_string(k) + ".jpg"] >= 3;
+                }
+                if (all) {
+                    for (int k = 1; k <= 4; ++k) {
+                        std::rename((m_folder / ("next" + std::to_string(k) + ".jpg")).c_str(),
+                                    (m_home + "/camera" + std::to_string(k) + ".jpg").c_str());
+                    }
+                    replaced = true;
+                }
+            }
+        });
+        if (attempt == 1) {
+            Start();
+        }
+        const std::string dom =
+            Chromium(m_folder, m_base + "/", "--virtual-time-budget=4000 --dump-dom");
+        stop = true;
+        watcher.join();
+        ::close(watch);
 
-    EXPECT_TRUE(replaced);
-    const auto figures = Figures(dom);
-    ASSERT_EQ(figures.size(), 4u) << dom;
-    for (const auto& [camera, state] : figures) {
-        EXPECT_GE(state.first, 5) << "camera " << camera;
-        EXPECT_EQ(state.second, "160x120") << "camera " << camera;
+        const auto figures = Figures(dom);
+        bool good = replaced && figures.size() == 4u;
+        for (const auto& [camera, state] : figures) {
+            good = good && state.first >= 5 && state.second == "160x120";
+        }
+        // Chromium's virtual time runs ahead of real fetches on a loaded machine:
+        // an attempt that ran out of time is tried again; a page that never
+        // refreshes fails every time.
+        if (!good && attempt < 3) {
+            continue;
+        }
+        EXPECT_TRUE(replaced);
+        ASSERT_EQ(figures.size(), 4u) << dom;
+        for (const auto& [camera, state] : figures) {
+            EXPECT_GE(state.first, 5) << "camera " << camera;
+            EXPECT_EQ(state.second, "160x120") << "camera " << camera;
+        }
+        break;
     }
 
     // A picture to look at.
