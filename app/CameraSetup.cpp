@@ -8,7 +8,9 @@
 #include "app/UserNotifier.h"
 #include "base/Clock.h"
 #include "capture/CaptureErrors.h"
+#include "capture/CaptureSourceFactory.h"
 #include "capture/DemoCaptureSource.h"
+#include "capture/IpCamera.h"
 #include "config/SysData.h"
 
 CCameraSetup::CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier,
@@ -89,10 +91,13 @@ void CCameraSetup::SetUpCameras() {
     BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, now);
     AssignSlots();
     OpenCameraSources();
+    OpenNetworkCameras();
     m_devices.StartDisplayClock();
 }
 
 int CCameraSetup::RescanDevices(bool quiet) {
+    // A scan closes the network rows; OpenNetworkCameras makes them again.
+    m_networkDevice.clear();
     int errorCode = 0;
     std::unique_lock<std::mutex> guard;
     if (m_scanGuard) {
@@ -121,6 +126,7 @@ int CCameraSetup::RescanAndRebind() {
     BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, NowText());
     AssignSlots();
     OpenCameraSources();
+    OpenNetworkCameras();
     return count;
 }
 
@@ -170,6 +176,32 @@ void CCameraSetup::OpenCameraSources() {
     }
 }
 
+void CCameraSetup::OpenNetworkCameras() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_slots.CameraAt(slot);
+        if (camera < 0 || m_networkDevice.count(camera) != 0) {
+            continue;
+        }
+        const CCameraData& data = m_sysData.GetCamera(camera);
+        if (!data.IsNetworkCamera() || data.m_enabled != 1) {
+            continue;
+        }
+        const SIpCameraSettings settings{data.m_ipUrl, data.m_ipPort, data.m_ipUser,
+                                         data.m_ipPassword};
+        // Pictures are fetched on the source's own thread and stretched to
+        // the default frame size, so a slow camera never holds up a tick.
+        const int device = m_devices.AddNetworkSource(
+            CreateNetworkCameraSource(settings, data.m_name, SFrameSize{}, &m_clock));
+        if (device < 0) {
+            continue;
+        }
+        m_networkDevice[camera] = device;
+        if (m_devices.Open(device) == 1) {
+            m_devices.SetRefreshed(device, true);
+        }
+    }
+}
+
 int CCameraSetup::OpenForPreview(int device) {
     const CCaptureSource* source = m_devices.Source(device);
     if (source == nullptr) {
@@ -195,7 +227,7 @@ std::string CCameraSetup::CameraNameOfDevice(int device) const {
 }
 
 void CCameraSetup::OnLiveChanged(int device, bool live) {
-    if (device < 0 || device >= m_devices.Count()) {
+    if (device < 0 || device >= m_devices.RowCount()) {
         return;
     }
     const std::string name = CameraNameOfDevice(device);
@@ -219,6 +251,10 @@ int CCameraSetup::DeviceForCamera(int camera) const {
         return -1;
     }
     const CCameraData& data = m_sysData.GetCamera(camera);
+    if (data.IsNetworkCamera()) {
+        const auto row = m_networkDevice.find(camera);
+        return row != m_networkDevice.end() ? row->second : -1;
+    }
     if (!data.IsWebcam() || data.m_captureIndex < 0 || data.m_captureIndex >= m_devices.Count()) {
         return -1;
     }

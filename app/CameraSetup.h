@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -75,6 +76,9 @@ private:
     int AddAttachedCameras();
     void AssignSlots();
     void OpenCameraSources();
+    // Gives every shown, enabled network camera a row of the device set with
+    // its source open (a scan drops those rows).
+    void OpenNetworkCameras();
     void OnLiveChanged(int device, bool live);
     std::string CameraNameOfDevice(int device) const;
     std::string NowText() const;
@@ -91,6 +95,8 @@ private:
     bool m_wizardPreview = false;
     // Devices whose source the wizard opened for its preview.
     std::array<bool, kSlotCount> m_openedForPreview{};
+    // The device row of each network camera that has one, by camera index.
+    std::map<int, int> m_networkDevice;
     SlotsAssignedFn m_slotsAssigned;
     ScanGuardFn m_scanGuard;
     LogFn m_log;

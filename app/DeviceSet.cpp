@@ -35,6 +35,9 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
     StopDisplayClock();
 
     const int oldCount = m_count;
+    // Network rows are made again by their owner after every scan.
+    const int oldRows = m_count + m_networkCount;
+    m_networkCount = 0;
     SCaptureDeviceInfo oldTable[kSlotCount];
     std::copy(std::begin(m_table), std::end(m_table), std::begin(oldTable));
     std::array<std::unique_ptr<CCaptureSource>, kSlotCount> oldSources;
@@ -56,7 +59,7 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
     for (int device = 0; device < m_count; ++device) {
         // A device that is still there keeps its open source and its frames,
         // so a rescan does not interrupt the cameras that did not change.
-        for (int old = 0; old < oldCount; ++old) {
+        for (int old = 0; old < oldCount && old < oldRows; ++old) {
             if (oldSources[old] &&
                 std::strcmp(oldTable[old].deviceId, m_table[device].deviceId) == 0) {
                 m_sources[device] = std::move(oldSources[old]);
@@ -112,7 +115,9 @@ int CDeviceSet::Open(int device) {
         return 0;
     }
     if (!source->IsOpened()) {
-        if (source->Open(m_table[device].deviceId) != 1) {
+        // A network row's source knows its own address.
+        const std::string id = device < m_count ? m_table[device].deviceId : source->m_deviceId;
+        if (source->Open(id) != 1) {
             return 0;
         }
         ResizeBuffers(device);
@@ -166,8 +171,27 @@ bool CDeviceSet::IsDisplayClockRunning() const {
     return m_displayClock->IsRunning();
 }
 
+int CDeviceSet::AddNetworkSource(std::unique_ptr<CCaptureSource> source) {
+    const int device = m_count + m_networkCount;
+    if (!source || device >= kSlotCount) {
+        return -1;
+    }
+    // The clock must not see a row being made.
+    const bool clockWasRunning = IsDisplayClockRunning();
+    StopDisplayClock();
+    Buffers(device);
+    m_sources[device] = std::move(source);
+    m_refreshed[device].store(false);
+    m_live[device].store(kLiveUnknown);
+    ++m_networkCount;
+    if (clockWasRunning) {
+        StartDisplayClock();
+    }
+    return device;
+}
+
 void CDeviceSet::RefreshFrames() {
-    for (int device = 0; device < m_count; ++device) {
+    for (int device = 0; device < m_count + m_networkCount; ++device) {
         CCaptureSource* source = m_sources[device].get();
         if (!source || !m_refreshed[device].load() || !source->IsOpened()) {
             continue;

@@ -49,6 +49,12 @@ public:
     // device count, or -1 with *errorCode set when no device exists at all.
     int Scan(bool withDemo, int* errorCode);
     int Count() const { return m_count; }
+    // Rows after the scanned devices hold network cameras' sources; a scan
+    // closes them and the camera set-up adds them again. -1 when all sixteen
+    // rows are taken.
+    int AddNetworkSource(std::unique_ptr<CCaptureSource> source);
+    // Scanned devices and network rows together.
+    int RowCount() const { return m_count + m_networkCount; }
     const SCaptureDeviceInfo (&Table() const)[kSlotCount] { return m_table; }
     CCaptureSource* Source(int device);
     const CCaptureSource* Source(int device) const;
@@ -101,6 +107,7 @@ private:
 
     SCaptureDeviceInfo m_table[kSlotCount] = {};
     int m_count = 0;
+    int m_networkCount = 0;
     std::array<std::unique_ptr<CCaptureSource>, kSlotCount> m_sources;
     // Only devices that exist get buffers (a frame and the detector's planes
     // are over a megabyte at the smallest size).

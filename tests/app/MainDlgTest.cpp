@@ -4,6 +4,8 @@
 #include "media/FreeSpace.h"
 #include "media/GuiApplication.h"
 #include "support/ManualTickPacer.h"
+#include "support/TestHttpServer.h"
+#include "support/TestJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -502,4 +505,40 @@ TEST_F(MainDlgTest, TheSnapshotButtonIsGuardedByTheSnapshotVolumesSpace) {
     EXPECT_EQ(dlg.Loop().Send(kMsgSnapshotButton, 0, 0), -1);
     EXPECT_EQ(LogTexts().back(), "Failed to snapshot because the free space is less than  50 MB");
     EXPECT_EQ(dlg.LocalAlerts().LastSnapshotPath(0), taken);
+}
+
+TEST_F(MainDlgTest, ANetworkCameraGetsItsOwnRowWithAnOpenSource) {
+    const JpegBytes jpeg = EncodeJpeg(JpegBytes(64 * 48 * 3, 200), 64, 48);
+    CTestHttpServer server([&](const std::string&, int) {
+        return STestReply(TestHttpOk(std::string(jpeg.begin(), jpeg.end())));
+    });
+    CCameraData gate;
+    gate.m_type = "ipcamera";
+    gate.m_name = "Gate";
+    gate.m_ipUrl = "http://127.0.0.1/snapshot.jpg";
+    gate.m_ipPort = server.Port();
+    CMainDlg& dlg = Make({DemoCamera("Door", 1), gate});
+    dlg.Initialize();
+
+    const int device = dlg.Cameras().DeviceForCamera(1);
+    ASSERT_GE(device, dlg.Devices().Count()) << "a row after the scanned devices";
+    const CCaptureSource* source = dlg.Devices().Source(device);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->IsOpened());
+    EXPECT_TRUE(dlg.Devices().IsRefreshed(device));
+    // Its worker fetches at once; the picture arrives stretched to 320 x 240.
+    std::vector<uint8_t> frame(SFrameSize{}.Bytes());
+    bool got = false;
+    for (int i = 0; i < 200 && !got; ++i) {
+        got = const_cast<CCaptureSource*>(source)->GrabFrame(frame.data(), frame.size()) == 1;
+        if (!got) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_TRUE(got);
+
+    // A rescan drops the row and makes it again, with the Demo Camera kept.
+    dlg.Loop().Send(kMsgRescanDevices);
+    EXPECT_GE(dlg.Cameras().DeviceForCamera(1), dlg.Devices().Count());
+    EXPECT_TRUE(dlg.Devices().Source(dlg.Cameras().DeviceForCamera(1))->IsOpened());
 }
