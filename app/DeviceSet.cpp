@@ -228,6 +228,11 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
     if (!IsValidDevice(device)) {
         return false;
     }
+    // Before the display clock grabbed a first picture the buffer is black:
+    // taken as a reference it would make the first real frame an alarm.
+    if (Buffers(device).current.Sequence() == 0) {
+        return false;
+    }
     CDeviceFrames& detector = Buffers(device).detector;
     bool copied = false;
     // A frame of another size would be read with the wrong row length.

@@ -90,7 +90,8 @@ public:
     // The detector's next frame becomes its reference (after a lost input).
     void ForgetReference(int device);
     // Copies the newest whole frame into the detector's current frame. Returns
-    // false when the sizes differ (a resize is pending).
+    // false before the first frame was grabbed and when the sizes differ (a
+    // resize is pending).
     bool TakeCurrentFrame(int device);
 
 private:

@@ -154,3 +154,13 @@ TEST_F(DeviceSetTest, ALostInputIsToldOnceEachWayAndItsReferenceIsTakenAgain) {
     EXPECT_TRUE(m_devices.DetectorFrames(1).ReferenceSizeChanged())
         << "the next frame becomes the reference";
 }
+
+TEST_F(DeviceSetTest, NoFrameIsTakenBeforeTheFirstGrab) {
+    ASSERT_EQ(m_devices.Scan(false, nullptr), 2);
+    ASSERT_EQ(m_devices.Open(0), 1);
+    m_devices.SetRefreshed(0, true);
+    // The buffer holds black until the clock grabs: no reference from that.
+    EXPECT_FALSE(m_devices.TakeCurrentFrame(0));
+    m_devices.RefreshFrames();
+    EXPECT_TRUE(m_devices.TakeCurrentFrame(0));
+}
