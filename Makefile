@@ -27,9 +27,10 @@ run: configure
 bench:
 	scripts/install-deps --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVIGILO_BENCH=ON -DVIGILO_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target vigilo-bench vigilo-bench-media
+	cmake --build build-bench -j $(JOBS) --target vigilo-bench vigilo-bench-media vigilo-bench-alerts
 	build-bench/bench/vigilo-bench
 	build-bench/bench/vigilo-bench-media
+	build-bench/bench/vigilo-bench-alerts
 
 fuzz:
 	scripts/install-deps --fuzz
