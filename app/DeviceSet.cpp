@@ -249,6 +249,9 @@ void SDeviceHooks::ApplyTo(CDeviceSet& devices) const {
     if (platformScan) {
         devices.SetPlatformScan(platformScan);
     }
+    if (sourceFactory) {
+        devices.SetSourceFactory(sourceFactory);
+    }
     if (displayClock) {
         devices.SetDisplayClock(displayClock());
     }

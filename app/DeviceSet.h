@@ -132,6 +132,7 @@ private:
 struct SDeviceHooks {
     CDeviceSet::PlatformScan platformScan;
     std::function<std::unique_ptr<CPeriodicThread>()> displayClock;
+    CDeviceSet::SourceFactory sourceFactory;
 
     void ApplyTo(CDeviceSet& devices) const;
 };

@@ -142,7 +142,8 @@ protected:
         [](SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo, int* errorCode) {
             return ScanCaptureDevices(table, {}, withDemo, errorCode);
         },
-        [] { return std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>()); }};
+        [] { return std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>()); },
+        {}};
     CCameraSetup m_cameras{m_sys, m_clock, m_notifier, m_loop, true, m_hooks, m_addLine};
     CRecordingState m_recording{m_loop};
     CAlertServices m_alerts{m_cameras.Slots(), m_sys, m_recording, m_loop, m_addLine};
