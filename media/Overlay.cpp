@@ -96,13 +96,13 @@ struct SFontSpec {
     bool operator==(const SFontSpec&) const = default;
 };
 
-QFont MakeFont(const SFontSpec& spec) {
-    QFont font(spec.family);
-    font.setPixelSize(spec.pixelSize);
-    font.setBold(spec.style & 1);
-    font.setItalic(spec.style & 2);
-    font.setUnderline(spec.style & 4);
-    font.setStrikeOut(spec.style & 8);
+QFont MakeFont(const SFontSpec& fontSpec) {
+    QFont font(fontSpec.family);
+    font.setPixelSize(fontSpec.pixelSize);
+    font.setBold(fontSpec.style & 1);
+    font.setItalic(fontSpec.style & 2);
+    font.setUnderline(fontSpec.style & 4);
+    font.setStrikeOut(fontSpec.style & 8);
     return font;
 }
 
@@ -110,14 +110,15 @@ QFont MakeFont(const SFontSpec& spec) {
 // most, so a handful of entries serves every camera a thread draws for.
 class CMeasureCache {
 public:
-    QRectF Measure(const SFontSpec& spec, const QString& text, int flags, const QRectF& layout) {
+    QRectF Measure(const SFontSpec& fontSpec, const QString& text, int flags,
+                   const QRectF& layout) {
         for (const SEntry& entry : m_entries) {
             if (entry.flags == flags && entry.layout == layout && entry.text == text &&
-                entry.spec == spec)
+                entry.fontSpec == fontSpec)
                 return entry.box;
         }
-        const QRectF box = QFontMetricsF(MakeFont(spec)).boundingRect(layout, flags, text);
-        SEntry entry{spec, text, flags, layout, box};
+        const QRectF box = QFontMetricsF(MakeFont(fontSpec)).boundingRect(layout, flags, text);
+        SEntry entry{fontSpec, text, flags, layout, box};
         if (m_entries.size() < kCapacity) {
             m_entries.push_back(std::move(entry));
         } else {
@@ -130,7 +131,7 @@ public:
 private:
     static constexpr std::size_t kCapacity = 32;
     struct SEntry {
-        SFontSpec spec;
+        SFontSpec fontSpec;
         QString text;
         int flags;
         QRectF layout;
@@ -150,9 +151,9 @@ int FlagsOf(const SPlacement& placement) {
 }
 
 // The text's box in the layout, moved to its row.
-QRectF PlacedBox(const SFontSpec& spec, const QString& text, const SPlacement& placement,
+QRectF PlacedBox(const SFontSpec& fontSpec, const QString& text, const SPlacement& placement,
                  const QRectF& layout) {
-    QRectF box = MeasureCache().Measure(spec, text, FlagsOf(placement), layout);
+    QRectF box = MeasureCache().Measure(fontSpec, text, FlagsOf(placement), layout);
     if (placement.row == 1)
         box.translate(0, (layout.height() - box.height()) * 0.5);
     else if (placement.row == 2)
