@@ -30,7 +30,7 @@ struct SCodecRow {
 constexpr SCodecRow kCodecRows[] = {
     {"Microsoft Video 1", "MSVC", "msvideo1", "rgb555le", 0, {"CRAM", "WHAM"}},
     {"Motion JPEG", "MJPG", "mjpeg", "yuvj420p", 4, {}},
-    {"MPEG-4 Part 2", "FMP4", "mpeg4", "yuv420p", 4, {"XVID", "DIVX", "DX50", "MP4V"}},
+    {"MPEG-4 Visual", "FMP4", "mpeg4", "yuv420p", 4, {"XVID", "DIVX", "DX50", "MP4V"}},
     {"H.264", "H264", "libx264", "yuv420p", 0, {"X264", "AVC1"}},
     {"Windows Media Video 8", "WMV2", "wmv2", "yuv420p", 4, {}},
     {"FFV1 Lossless", "FFV1", "ffv1", "bgr0", 0, {}},
