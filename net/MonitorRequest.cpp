@@ -285,22 +285,30 @@ bool CMonitorRequest::PictureAllowed(const std::string& path) {
     return path.find('?') != std::string::npos && PathCredentials(path) == ECredentials::Right;
 }
 
+bool CMonitorRequest::ClientAuthorised(const std::string& path, const char* missingText) {
+    if (!m_view.authEnabled) {
+        return true;
+    }
+    switch (PathCredentials(path)) {
+    case ECredentials::Missing:
+        SendText(missingText);
+        return false;
+    case ECredentials::Wrong:
+        SendText("Error:Incorrect user name or password.Failed to pass authorization.");
+        return false;
+    case ECredentials::Right:
+        break;
+    }
+    return true;
+}
+
 void CMonitorRequest::ServeClientList(const std::string& path) {
     if (!m_view.allowWebBrowser && !m_view.allowRemoteClient) {
         SendText("Error:only available for web browser request.");
         return;
     }
-    if (m_view.authEnabled) {
-        switch (PathCredentials(path)) {
-        case ECredentials::Missing:
-            SendText("Error:Require user name and password.");
-            return;
-        case ECredentials::Wrong:
-            SendText("Error:Incorrect user name or password.Failed to pass authorization.");
-            return;
-        case ECredentials::Right:
-            break;
-        }
+    if (!ClientAuthorised(path, "Error:Require user name and password.")) {
+        return;
     }
     const int count = std::max(0, std::min(m_view.availableCameras, m_view.monitoredSlots));
     std::string text = "no=" + std::to_string(count);
@@ -315,17 +323,8 @@ void CMonitorRequest::ServeClientPicture(const std::string& path) {
         SendText("only for web browser,not accept client");
         return;
     }
-    if (m_view.authEnabled) {
-        switch (PathCredentials(path)) {
-        case ECredentials::Missing:
-            SendText("Error:Require the user name and password.");
-            return;
-        case ECredentials::Wrong:
-            SendText("Error:Incorrect user name or password.Failed to pass authorization.");
-            return;
-        case ECredentials::Right:
-            break;
-        }
+    if (!ClientAuthorised(path, "Error:Require the user name and password.")) {
+        return;
     }
     const int number = PictureNumber(path);
     if (number == 0) {

@@ -46,6 +46,9 @@ private:
 
     void ServeGet(const std::string& path);
     void ServePost();
+    // With authorisation on, the remote client's u=/p= pair must be right; a
+    // refusal is answered with the missing- or wrong-credentials text.
+    bool ClientAuthorised(const std::string& path, const char* missingText);
     void ServeClientList(const std::string& path);
     void ServeClientPicture(const std::string& path);
     void ServeBrowserPicture(const std::string& path);

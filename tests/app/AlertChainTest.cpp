@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "media/FreeSpace.h"
 #include "media/GuiApplication.h"
+#include "support/GreySource.h"
 #include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
@@ -18,35 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A camera whose picture is one grey level the test sets.
-class CGreySource : public CCaptureSource {
-public:
-    explicit CGreySource(const std::atomic<int>& level) : m_level(level) {}
-    int Open(const std::string&) override {
-        SetSize({320, 240});
-        SetOpened(1);
-        return 1;
-    }
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, SFrameSize& size) override {
-        size = {320, 240};
-        if (!IsOpened() || bytes < size.Bytes()) {
-            return 0;
-        }
-        std::memset(buffer, m_level.load(), size.Bytes());
-        return 1;
-    }
-    void Close() override { SetOpened(0); }
-
-private:
-    const std::atomic<int>& m_level;
-};
-
-class CQuietNotifier : public CUserNotifier {
-public:
-    void Show(const std::string&, const std::string&, EIcon) override {}
-    bool Ask(const std::string&, const std::string&, bool) override { return true; }
-};
 
 class AlertChainTest : public ::testing::Test {
 protected:
@@ -76,7 +48,7 @@ protected:
             return ScanCaptureDevices(table, {{"Demo Camera 1", "demo://1"}}, false, errorCode);
         };
         options.devices.sourceFactory = [this](const std::string&) {
-            return std::make_unique<CGreySource>(m_level);
+            return std::make_unique<CGreySource>(m_level, SFrameSize{320, 240});
         };
         options.devices.displayClock = [this] {
             auto pacer = std::make_unique<CManualPacer>();
@@ -112,7 +84,7 @@ protected:
 
     fs::path m_folder;
     CManualClock m_clock;
-    CQuietNotifier m_notifier;
+    CSilentNotifier m_notifier;
     std::atomic<int> m_level{60};
     CManualPacer* m_pacer = nullptr;
     std::unique_ptr<CMainDlg> m_dlg;

@@ -11,6 +11,7 @@
 #include "config/SysData.h"
 #include "log/EventLog.h"
 #include "media/FreeSpace.h"
+#include "support/GreySource.h"
 #include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A camera whose picture is one grey level the test sets.
-class CGreySource : public CCaptureSource {
-public:
-    explicit CGreySource(const std::atomic<int>& level) : m_level(level) {}
-    int Open(const std::string&) override {
-        SetSize({64, 48});
-        SetOpened(1);
-        return 1;
-    }
-    int GrabFrameWithSize(uint8_t* buffer, std::size_t bytes, SFrameSize& size) override {
-        size = {64, 48};
-        if (!IsOpened() || bytes < size.Bytes()) {
-            return 0;
-        }
-        std::memset(buffer, m_level.load(), size.Bytes());
-        return 1;
-    }
-    void Close() override { SetOpened(0); }
-
-private:
-    const std::atomic<int>& m_level;
-};
-
-class CSilentNotifier : public CUserNotifier {
-public:
-    void Show(const std::string&, const std::string&, EIcon) override {}
-    bool Ask(const std::string&, const std::string&, bool) override { return true; }
-};
 
 // The real camera set-up, alert services, local alerts and dispatcher as the
 // controller wires them, over Demo Camera devices whose sources show a grey
@@ -91,8 +63,9 @@ protected:
     }
 
     void StartAll() {
-        m_cameras.Devices().SetSourceFactory(
-            [this](const std::string&) { return std::make_unique<CGreySource>(m_level); });
+        m_cameras.Devices().SetSourceFactory([this](const std::string&) {
+            return std::make_unique<CGreySource>(m_level, SFrameSize{64, 48});
+        });
         for (CComponent* component : m_components) {
             component->RegisterRoutes(m_router);
         }
