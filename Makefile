@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run package bench fuzz clean
 
 all: build
 
@@ -24,6 +24,12 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vigilo
 	$(BUILD)/app/vigilo --demo
 
+# The Debian package, in build-package/: a build of its own without the tests.
+package: deps
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGILO_TESTS=OFF
+	cmake --build build-package -j $(JOBS) --target package
+	@ls build-package/*.deb
+
 bench:
 	scripts/install-deps --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVIGILO_BENCH=ON -DVIGILO_TESTS=OFF
@@ -38,4 +44,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-sysdata
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) build-bench build-fuzz build-package

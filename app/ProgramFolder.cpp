@@ -56,7 +56,7 @@ std::string ResolveProgramFolder(const SProgramFolderInputs& inputs) {
     if (!inputs.vigiloHome.empty()) {
         return TrimSlashes(inputs.vigiloHome);
     }
-    if (!inputs.exeFolder.empty() && inputs.exeFolderWritable) {
+    if (!inputs.exeFolder.empty() && inputs.exeFolderWritable && !inputs.exeFolderInstalled) {
         return TrimSlashes(inputs.exeFolder);
     }
     // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
@@ -101,6 +101,9 @@ SProgramFolderInputs ThisProcessInputs(const std::string& programDirArg, bool wi
     if (!exe.empty()) {
         inputs.exeFolder = fs::path(exe).parent_path().string();
         inputs.exeFolderWritable = access(inputs.exeFolder.c_str(), W_OK) == 0;
+        std::error_code ec;
+        inputs.exeFolderInstalled =
+            fs::is_directory(fs::path(inputs.exeFolder).parent_path() / "share/vigilo/sysdata", ec);
     }
     inputs.xdgDataHome = Env("XDG_DATA_HOME");
     inputs.home = HomeFolder();

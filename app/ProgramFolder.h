@@ -4,8 +4,8 @@
 
 // The program folder is Vigilo's data root (SysData.dat, log/, cache/, webserver/,
 // the output folders). It is, in order: --program-dir DIR; $VIGILO_HOME; the
-// executable's folder when writable (a portable install); $XDG_DATA_HOME/vigilo,
-// or ~/.local/share/vigilo.
+// executable's folder when writable (a portable install) and not an installed
+// copy; $XDG_DATA_HOME/vigilo, or ~/.local/share/vigilo.
 
 struct SProgramFolderInputs {
     std::string programDirArg; // the --program-dir value, empty when not given
@@ -14,6 +14,10 @@ struct SProgramFolderInputs {
     bool exeFolderWritable = false;
     std::string xdgDataHome; // $XDG_DATA_HOME
     std::string home;        // $HOME
+    // The executable is an installed copy (its shipped data lies in
+    // ../share/vigilo): even when its folder is writable, as /usr/bin is for
+    // root, that folder is no place for the user's data.
+    bool exeFolderInstalled = false;
 };
 
 // Picks the folder from the inputs alone. The result never ends in "/" (except "/").

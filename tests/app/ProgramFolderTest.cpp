@@ -25,6 +25,13 @@ TEST(ProgramFolderTest, FirstGivenSourceWins) {
              in.vigiloHome.clear();
          }),
          "/opt/vigilo"},
+        {"installed copy in a writable folder (root's /usr/bin): XDG data home",
+         without([](auto& in) {
+             in.programDirArg.clear();
+             in.vigiloHome.clear();
+             in.exeFolderInstalled = true;
+         }),
+         "/xdg/vigilo"},
         {"read-only install: XDG data home", without([](auto& in) {
              in.programDirArg.clear();
              in.vigiloHome.clear();
