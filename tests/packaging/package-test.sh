@@ -127,21 +127,22 @@ for page in vigilo vigilo-config; do
     fi
 done
 
-# verify looks up the units' programs and manual pages, so it reads the
-# throwaway root's.
+# verify checks that the units' programs and manual pages exist. They are the
+# throwaway root's, so it reads copies of the units that point there.
 units="$root/usr/lib/systemd"
-if ! MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" \
-    "$units/system/vigilo.service" >"$tmp/verify.log" 2>&1; then
-    show "$tmp/verify.log"
-    fail "systemd-analyze verify rejects the system unit"
-fi
-if ! MANPATH="$root/usr/share/man" XDG_RUNTIME_DIR="$tmp/run" systemd-analyze verify --user \
-    --root="$root" "$units/user/vigilo.service" >"$tmp/verify.log" 2>&1; then
-    show "$tmp/verify.log"
-    fail "systemd-analyze verify rejects the user unit"
-fi
+mkdir -p "$tmp/units/system" "$tmp/units/user"
+for kind in system user; do
+    sed "s|=/usr/bin/|=$root/usr/bin/|" "$units/$kind/vigilo.service" >"$tmp/units/$kind/vigilo.service"
+    scope=""
+    [ "$kind" = user ] && scope="--user"
+    if ! MANPATH="$root/usr/share/man" XDG_RUNTIME_DIR="$tmp/run" \
+        systemd-analyze verify $scope "$tmp/units/$kind/vigilo.service" >"$tmp/verify.log" 2>&1; then
+        show "$tmp/verify.log"
+        fail "systemd-analyze verify rejects the $kind unit"
+    fi
+done
 # 49 on this scale is an exposure of 4.9, the top of "OK".
-if ! systemd-analyze security --offline=true --threshold=49 --root="$root" \
+if ! systemd-analyze security --offline=true --threshold=49 \
     "$units/system/vigilo.service" >"$tmp/security.log" 2>&1; then
     show "$tmp/security.log"
     fail "systemd-analyze security rates the service worse than OK"
