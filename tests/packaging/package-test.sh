@@ -94,7 +94,9 @@ head -c 1 "$tmp/dump.json" | grep -q '{' || fail "vigilo-config dump printed no 
 marker="installed-layout-check.htm"
 echo "<html></html>" >"$root/usr/share/vigilo/sysdata/$marker"
 folder="$home/.local/share/vigilo"
-run "$root/usr/bin/vigilo" --headless --demo --quiet >"$tmp/vigilo.log" 2>&1 &
+# exec: the signals below must reach the program, not a shell around it.
+(exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 \
+    "$root/usr/bin/vigilo" --headless --demo --quiet >"$tmp/vigilo.log" 2>&1) &
 vigilo_pid=$!
 for _ in $(seq 300); do
     [ -f "$folder/sysdata/$marker" ] && break
