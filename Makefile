@@ -24,9 +24,14 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vigilo
 	$(BUILD)/app/vigilo --demo
 
-# The Debian package, in build-package/: a build of its own without the tests.
+# The Debian package, in build-package/: a build of its own without the tests,
+# hardened with the compiler and linker flags Debian builds its packages with.
+HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGILO_TESTS=OFF
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGILO_TESTS=OFF \
+	    -DCMAKE_C_FLAGS="$$($(HARDENED) CFLAGS) $$($(HARDENED) CPPFLAGS)" \
+	    -DCMAKE_CXX_FLAGS="$$($(HARDENED) CXXFLAGS) $$($(HARDENED) CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)"
 	cmake --build build-package -j $(JOBS) --target package
 	@ls build-package/*.deb
 
