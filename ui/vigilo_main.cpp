@@ -1,5 +1,5 @@
-// The vigilo program: the controller with its loop, headless until the window
-// arrives.
+// The vigilo program: the controller with its loop, in the main window when
+// a display is there, headless otherwise.
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/MonitoringService.h"
@@ -8,11 +8,19 @@
 #include "base/InstanceLock.h"
 #include "base/Utf8.h"
 #include "media/GuiApplication.h"
+#include "ui/MainWindow.h"
+#include "ui/QtLoopAdapter.h"
+#include "ui/QtNotifier.h"
+#include "ui/Screenshots.h"
+
+#include <QApplication>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -42,6 +50,10 @@ struct SArguments {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    bool headless = false;
+    // Not in --help: saves a picture of every view mode and of the welcome
+    // dialog into this folder, then exits.
+    std::string screenshotsDir;
     std::string error;
 };
 
@@ -58,7 +70,13 @@ SArguments ParseArguments(int argc, char** argv) {
         } else if (arg.rfind("--program-dir=", 0) == 0) {
             args.programDir = arg.substr(std::strlen("--program-dir="));
         } else if (arg == "--headless") {
-            // Every run is headless until the window arrives.
+            args.headless = true;
+        } else if (arg == "--screenshots") {
+            if (i + 1 >= argc) {
+                args.error = "--screenshots needs a folder";
+                return args;
+            }
+            args.screenshotsDir = argv[++i];
         } else if (arg == "--demo") {
             args.demo = true;
         } else if (arg == "--alerts") {
@@ -79,6 +97,16 @@ SArguments ParseArguments(int argc, char** argv) {
     return args;
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +122,12 @@ int main(int argc, char** argv) {
     if (args.version) {
         std::printf("vigilo %s\n", VIGILO_VERSION);
         return 0;
+    }
+
+    const bool gui = !args.headless && HasDisplay();
+    if (!gui && !args.screenshotsDir.empty()) {
+        std::fprintf(stderr, "vigilo: --screenshots needs a display\n");
+        return 2;
     }
 
     CInstanceLock lock(CInstanceLock::DefaultPath());
@@ -136,8 +170,19 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // The window's application comes first: the captions' text drawing
+    // (EnsureGuiApplication) then uses it instead of making its own.
+    std::unique_ptr<QApplication> app;
+    if (gui) {
+        app = std::make_unique<QApplication>(argc, argv);
+        // Hidden to the notification area the window is no longer visible;
+        // only the controller's exit ends the program.
+        app->setQuitOnLastWindowClosed(false);
+    }
     CRealClock clock;
-    CStderrNotifier notifier;
+    CStderrNotifier stderrNotifier;
+    CQtNotifier qtNotifier;
+    CUserNotifier& notifier = gui ? static_cast<CUserNotifier&>(qtNotifier) : stderrNotifier;
     CMainDlg dlg(options, clock, notifier);
     if (dlg.SysDataFile().LastOutcome() == CSysDataFile::unreadable) {
         // Running on defaults would replace the user's settings at exit.
@@ -159,6 +204,13 @@ int main(int argc, char** argv) {
 
     // Captions need a Qt GUI application; headless it is Qt's offscreen one.
     EnsureGuiApplication();
+    std::unique_ptr<CMainWindow> window;
+    if (gui) {
+        window = std::make_unique<CMainWindow>(
+            dlg, (std::filesystem::path(options.programFolder) / "window.ini").string());
+        qtNotifier.SetParent(window.get());
+        dlg.SetWindowHost(window.get());
+    }
     dlg.Initialize();
     if (args.alerts) {
         StartAlertServicesOnEverySlot(dlg.Alerts(), dlg.SlotCameras(), dlg.Loop());
@@ -170,7 +222,32 @@ int main(int argc, char** argv) {
     if (!args.quiet) {
         dlg.Loop().StartTaskTimer(kTimerMotionReport, 1000, [&] { report.Report(); });
     }
-    dlg.Loop().Run();
+    if (gui) {
+        CQtLoopAdapter adapter(dlg.Loop(), [&] {
+            if (dlg.IsClosed()) {
+                window->ControllerClosed();
+                app->quit();
+            }
+        });
+        std::unique_ptr<CScreenshots> screenshots;
+        if (!args.screenshotsDir.empty()) {
+            screenshots = std::make_unique<CScreenshots>(dlg, *window, args.screenshotsDir);
+            screenshots->Start();
+        }
+        if (!dlg.IsClosed()) {
+            app->exec();
+        }
+        if (!dlg.IsClosed()) {
+            dlg.Exit(false);
+        }
+        dlg.SetWindowHost(nullptr);
+    } else {
+        dlg.Loop().Run();
+    }
+    if (!dlg.ViewModes().LastError().empty()) {
+        std::fprintf(stderr, "vigilo: %s\n",
+                     EscapeForTerminal(dlg.ViewModes().LastError()).c_str());
+    }
 
     // Wake the signal thread when the exit came from elsewhere.
     pthread_kill(signalThread.native_handle(), SIGTERM);
