@@ -26,6 +26,56 @@ bool Recording(const CMainDlg& dlg, int slot) {
 
 } // namespace
 
+// The four state marks, in one place and order in every mode: recording
+// (red), alert services armed, monitoring on, motion just seen. Dim when off.
+class CStateMarks : public QWidget {
+public:
+    static constexpr int kDiameter = 9;
+    static constexpr int kGap = 4;
+
+    explicit CStateMarks(QWidget* parent) : QWidget(parent) {
+        setFixedSize(4 * kDiameter + 3 * kGap + 2, kDiameter + 2);
+    }
+    void Set(const CCameraView::SMarks& marks) {
+        if (!(marks == m_marks)) {
+            m_marks = marks;
+            QStringList lit;
+            for (auto [on, name] : {std::pair{marks.recording, "recording"},
+                                    std::pair{marks.alerts, "alert services on"},
+                                    std::pair{marks.monitoring, "monitoring on"},
+                                    std::pair{marks.motion, "motion seen"}}) {
+                if (on) {
+                    lit << name;
+                }
+            }
+            const QString text = lit.isEmpty() ? "Idle" : lit.join(", ");
+            setToolTip(text);
+            setAccessibleName(text);
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const std::pair<bool, QColor> marks[] = {{m_marks.recording, QColor(0xe0, 0x1b, 0x24)},
+                                                 {m_marks.alerts, QColor(0xf6, 0xd3, 0x2d)},
+                                                 {m_marks.monitoring, QColor(0x33, 0xd1, 0x7a)},
+                                                 {m_marks.motion, QColor(0x62, 0xa0, 0xea)}};
+        int x = 1;
+        for (const auto& [lit, colour] : marks) {
+            painter.setPen(QPen(lit ? colour.lighter(130) : QColor(0x60, 0x60, 0x60), 1));
+            painter.setBrush(lit ? colour : QColor(0x30, 0x30, 0x30));
+            painter.drawEllipse(QRect(x, 1, kDiameter, kDiameter));
+            x += kDiameter + kGap;
+        }
+    }
+
+private:
+    CCameraView::SMarks m_marks;
+};
+
 QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
     const int camera = dlg.SlotCameras().CameraAt(slot);
     if (camera < 0 || camera >= dlg.SysData().GetCameraCount()) {
@@ -66,6 +116,9 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
     for (QToolButton* button : {m_snapshot, m_record, m_alert, m_monitor}) {
         layout->addWidget(button);
     }
+    layout->addSpacing(4);
+    m_markWidget = new CStateMarks(m_bar);
+    layout->addWidget(m_markWidget);
     layout->addStretch(1);
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();
@@ -185,7 +238,18 @@ bool CCameraView::DrawFrame() {
         return false;
     }
     m_picture.setDevicePixelRatio(1.0);
-    DrawOverlay(data, m_picture, SFrameSize{0, 0}, m_dlg.Clock().LocalTime());
+    // In a view smaller than the frame the caption shrinks with the picture,
+    // as far as it stays readable; larger views keep the set size.
+    CCameraData caption = data;
+    if (frameSize.width > 0 && caption.m_fontSize > 0) {
+        const double scale =
+            std::min(1.0, static_cast<double>(m_picture.width()) / ratio / frameSize.width);
+        caption.m_fontSize = static_cast<int>(
+            std::max(9.0, std::min<double>(caption.m_fontSize, caption.m_fontSize * scale)) *
+                ratio +
+            0.5);
+    }
+    DrawOverlay(caption, m_picture, SFrameSize{0, 0}, m_dlg.Clock().LocalTime());
     m_picture.setDevicePixelRatio(ratio);
     return true;
 }
@@ -212,10 +276,8 @@ void CCameraView::Refresh(bool force) {
     marks.alerts = m_dlg.Alerts().IsOn(m_slot);
     marks.monitoring = m_dlg.Monitoring().IsMonitored(m_slot);
     marks.motion = m_dlg.View().StatusIconSeconds(m_slot, CViewState::kStatusIconMotion) > 0;
-    if (!(marks == m_marks)) {
-        m_marks = marks;
-        changed = true;
-    }
+    m_marks = marks;
+    m_markWidget->Set(marks);
     UpdateButtons();
     if (changed) {
         update();
@@ -223,9 +285,11 @@ void CCameraView::Refresh(bool force) {
 }
 
 void CCameraView::UpdateButtons() {
+    // An empty slot has nothing to work on: no buttons, no marks.
     const bool occupied = m_dlg.SlotCameras().IsOccupied(m_slot);
-    for (QToolButton* button : {m_snapshot, m_record, m_alert, m_monitor}) {
-        button->setEnabled(occupied);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_snapshot, m_record, m_alert, m_monitor, m_markWidget}) {
+        widget->setVisible(occupied);
     }
     const bool recording = m_dlg.Recording().IsRunning(kRecVideo, m_slot);
     struct SToggle {
@@ -264,24 +328,6 @@ void CCameraView::paintEvent(QPaintEvent*) {
         font.setPixelSize(std::clamp(area.height() / 10, 11, 22));
         painter.setFont(font);
         painter.drawText(area, Qt::AlignCenter, m_noPicture);
-    }
-    // The marks: same corner, same order in every mode; dim when off.
-    struct SMark {
-        bool lit;
-        QColor colour;
-    };
-    const SMark marks[] = {{m_marks.recording, QColor(0xe0, 0x1b, 0x24)},
-                           {m_marks.alerts, QColor(0xf6, 0xd3, 0x2d)},
-                           {m_marks.monitoring, QColor(0x33, 0xd1, 0x7a)},
-                           {m_marks.motion, QColor(0x62, 0xa0, 0xea)}};
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int diameter = 9;
-    int x = area.right() - 6 - diameter;
-    for (auto it = std::rbegin(marks); it != std::rend(marks); ++it) {
-        painter.setPen(QPen(QColor(0, 0, 0, 160), 1));
-        painter.setBrush(it->lit ? it->colour : QColor(0x50, 0x50, 0x50, 140));
-        painter.drawEllipse(QRect(x, 6, diameter, diameter));
-        x -= diameter + 4;
     }
     if (m_current) {
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -8,11 +8,12 @@
 #include <cstdint>
 
 class CMainDlg;
+class CStateMarks;
 
 // One camera's view: the slot's live picture, oriented and captioned, or a
-// line saying why there is none; the lit state marks in its top-right
-// corner; and a bar with the slot's buttons (snapshot, record, alert
-// services, remote monitoring). It reads the controller and posts its
+// line saying why there is none; below it a bar with the slot's buttons
+// (snapshot, record, alert services, remote monitoring) and, in its corner,
+// the lit state marks. It reads the controller and posts its
 // messages; it never changes controller state itself.
 class CCameraView : public QWidget {
 public:
@@ -63,6 +64,7 @@ private:
     QString m_noPicture;
     SMarks m_marks;
     QWidget* m_bar = nullptr;
+    CStateMarks* m_markWidget = nullptr;
     QToolButton* m_snapshot = nullptr;
     QToolButton* m_record = nullptr;
     QToolButton* m_alert = nullptr;

@@ -31,7 +31,7 @@ CMainMenu::CMainMenu(CMainDlg& dlg, QWidget* parent) : QMenu(parent), m_dlg(dlg)
     AddItem(camera, "Event scheduler...", kMsgCameraSettingsScheduler);
     AddItem(camera, "Caption text...", kMsgCameraSettingsText);
 
-    QMenu* view = addMenu("&View");
+    QMenu* view = m_view = addMenu("&View");
     AddItem(view, "Select the view mode...", kMsgViewSelection);
     AddItem(view, "Refresh all views", kMsgRefreshAllViews);
     AddItem(view, "Restart the display", kMsgRestartDisplayClock);

@@ -13,6 +13,8 @@ public:
 
     // The item that posts `message`; null when the menu has none.
     QAction* ActionFor(unsigned message) const;
+    // Where the window adds its own view items (full screen, cycling).
+    QMenu* ViewMenu() const { return m_view; }
 
 private:
     // An item for the current slot passes the slot as lParam.
@@ -20,4 +22,5 @@ private:
                      intptr_t wParam = 0);
 
     CMainDlg& m_dlg;
+    QMenu* m_view = nullptr;
 };

@@ -28,8 +28,8 @@
 
 namespace {
 
-// Margins narrower than this hold no column of window buttons.
-constexpr int kControlsMargin = 24;
+// The smallest buttons a side margin's column of window buttons may have.
+constexpr int kControlsMinSide = 12;
 const QColor kSurround(0x16, 0x16, 0x16);
 
 } // namespace
@@ -52,7 +52,18 @@ CMainWindow::CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* paren
     m_controls = new CWindowControls(dlg, *this);
     m_menu = new CMainMenu(dlg, this);
     m_controls->MenuButton()->setMenu(m_menu);
-    connect(m_controls->CycleButton(), &QToolButton::toggled, this, [this] { UpdateCycling(); });
+    QToolButton* cycleButton = m_controls->CycleButton();
+    connect(cycleButton, &QToolButton::toggled, this, [this] { UpdateCycling(); });
+    // What the window's buttons do is in the menu too, for the modes whose
+    // skin leaves room for only a few of them.
+    QAction* full = m_menu->ViewMenu()->addAction("Full screen");
+    full->setShortcut(QKeySequence(Qt::Key_F11));
+    full->setShortcutVisibleInContextMenu(true);
+    connect(full, &QAction::triggered, this, [this] { ToggleFullScreen(); });
+    QAction* cycle = m_menu->ViewMenu()->addAction("Cycle through the cameras");
+    cycle->setCheckable(true);
+    connect(cycle, &QAction::toggled, cycleButton, &QToolButton::setChecked);
+    connect(cycleButton, &QToolButton::toggled, cycle, &QAction::setChecked);
     MakeShortcuts();
     MakeTray();
     m_mode = ViewModeForCode(1);
@@ -206,20 +217,24 @@ void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) 
 void CMainWindow::PlaceControls(const SViewMode& mode) {
     const int leftMargin = mode.areaLeft;
     const int rightMargin = mode.width - mode.areaLeft - mode.areaWidth;
-    const int topMargin = mode.areaTop;
-    m_controls->SetVertical(true);
-    const QSize column = m_controls->Extent();
-    if (rightMargin >= kControlsMargin && column.height() + 8 <= mode.height) {
-        m_controls->move(mode.areaLeft + mode.areaWidth + (rightMargin - column.width()) / 2,
-                         std::max(topMargin, 4));
-    } else if (leftMargin >= kControlsMargin && column.height() + 8 <= mode.height) {
-        m_controls->move((leftMargin - column.width()) / 2, std::max(topMargin, 4));
+    // A column in the wider side margin, its buttons as large as it allows.
+    const int margin = std::max(leftMargin, rightMargin);
+    const int side = std::min(24, margin - 4);
+    if (side >= kControlsMinSide) {
+        m_controls->Arrange(true, side, false);
+        if (m_controls->Extent().height() + 8 > mode.height) {
+            m_controls->Arrange(true, side, true);
+        }
+        const int left = rightMargin >= leftMargin ? mode.areaLeft + mode.areaWidth : 0;
+        m_controls->move(left + (margin - m_controls->Extent().width()) / 2,
+                         std::max(mode.areaTop, 4));
     } else {
-        // No margin holds them: a row over the camera area's lower-right
-        // corner, above the views' own button bars.
-        m_controls->SetVertical(false);
+        // No margin holds them: the few that must stay at hand sit at the
+        // right end of the last view's button bar.
+        m_controls->Arrange(false, 20, true);
         const QSize row = m_controls->Extent();
-        m_controls->move(mode.areaLeft + mode.areaWidth - row.width() - 4, mode.areaTop + 4 + 14);
+        m_controls->move(mode.areaLeft + mode.areaWidth - row.width() - 2,
+                         mode.areaTop + mode.areaHeight - row.height());
     }
     m_controls->raise();
     m_controls->show();
@@ -237,7 +252,7 @@ void CMainWindow::ToggleFullScreen() {
     m_skin = QPixmap();
     showFullScreen();
     m_area->setGeometry(rect());
-    m_controls->SetVertical(false);
+    m_controls->Arrange(false, 24, false);
     m_controls->move(width() - m_controls->Extent().width() - 8, 8);
 }
 

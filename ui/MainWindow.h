@@ -18,7 +18,6 @@ class CMainMenu;
 class CWindowControls;
 class QSystemTrayIcon;
 
-
 // Vigilo's main window: a view of the controller. It is the controller's
 // window host (view modes, dialogs, tray), draws the skin cut to its outline,
 // holds the camera area and the window's controls, and redraws the views at

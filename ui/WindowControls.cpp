@@ -8,7 +8,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kButtonSide = 24;
 constexpr int kSpacing = 2;
 } // namespace
 
@@ -30,15 +29,14 @@ CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&
     connect(minimize, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgMinimize); });
     QToolButton* exit = Add(VigiloIcon(EIcon::Exit), "Exit", "Ctrl+Q");
     connect(exit, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgExit); });
-    SetVertical(false);
+    m_optional = {previous, next, m_cycle, full};
+    Arrange(false, 24, false);
 }
 
 QToolButton* CWindowControls::Add(const QIcon& icon, const QString& name,
                                   const QString& shortcutText) {
     auto* button = new QToolButton(this);
     button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(kButtonSide, kButtonSide);
     button->setAutoRaise(true);
     button->setToolTip(shortcutText.isEmpty() ? name : name + " (" + shortcutText + ")");
     button->setAccessibleName(name);
@@ -48,18 +46,31 @@ QToolButton* CWindowControls::Add(const QIcon& icon, const QString& name,
 }
 
 QSize CWindowControls::Extent() const {
-    const int count = static_cast<int>(m_buttons.size());
-    const int length = count * kButtonSide + (count + 1) * kSpacing;
-    const int breadth = kButtonSide + 2 * kSpacing;
+    int count = 0;
+    for (QToolButton* button : m_buttons) {
+        count += button->isHidden() ? 0 : 1;
+    }
+    const int length = count * m_side + (count + 1) * kSpacing;
+    const int breadth = m_side + 2 * kSpacing;
     return m_vertical ? QSize(breadth, length) : QSize(length, breadth);
 }
 
-void CWindowControls::SetVertical(bool vertical) {
+void CWindowControls::Arrange(bool vertical, int side, bool compact) {
     m_vertical = vertical;
+    m_side = side;
+    for (QToolButton* button : m_optional) {
+        button->setVisible(!compact);
+    }
+    const int icon = side >= 22 ? 16 : side - 4;
     int offset = kSpacing;
     for (QToolButton* button : m_buttons) {
+        if (button->isHidden()) {
+            continue;
+        }
+        button->setFixedSize(side, side);
+        button->setIconSize(QSize(icon, icon));
         button->move(vertical ? QPoint(kSpacing, offset) : QPoint(offset, kSpacing));
-        offset += kButtonSide + kSpacing;
+        offset += side + kSpacing;
     }
     resize(Extent());
 }

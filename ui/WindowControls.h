@@ -3,6 +3,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <vector>
+
 class CMainDlg;
 class CMainWindow;
 
@@ -13,7 +15,10 @@ class CWindowControls : public QWidget {
 public:
     CWindowControls(CMainDlg& dlg, CMainWindow& window);
 
-    void SetVertical(bool vertical);
+    // A row or a column of buttons `side` pixels square; `compact` keeps
+    // only the menu, the view modes, minimise and exit (the rest is in the
+    // menu and on the keyboard).
+    void Arrange(bool vertical, int side, bool compact);
     QToolButton* MenuButton() const { return m_menu; }
     QToolButton* CycleButton() const { return m_cycle; }
     QSize Extent() const;
@@ -27,5 +32,8 @@ private:
     QToolButton* m_menu = nullptr;
     QToolButton* m_cycle = nullptr;
     bool m_vertical = false;
+    int m_side = 24;
     std::vector<QToolButton*> m_buttons;
+    // Left out of the compact arrangement.
+    std::vector<QToolButton*> m_optional;
 };
