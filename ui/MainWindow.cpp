@@ -205,12 +205,14 @@ void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) 
     move(0, 0);
     move(std::max(0, (screen.width - size.width()) / 2),
          std::max(0, (screen.height - size.height()) / 2));
+    UpdateCycling();
     if (!m_positionRestored) {
-        // The first mode of a run goes back where the user left the window.
+        // The first mode of a run goes back where the user left the window,
+        // and the start-up timers (1022, 1009) show or minimise it.
         m_positionRestored = true;
         RestorePosition();
+        return;
     }
-    UpdateCycling();
     show();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/Screenshots.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <csignal>
 #include <cstdio>
@@ -107,6 +108,17 @@ bool HasDisplay() {
     return false;
 }
 
+// What ends the program before its window exists: on standard error, and
+// in a message box when there is a display.
+void SayAtStart(bool gui, const std::string& text, QMessageBox::Icon icon) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (gui) {
+        QMessageBox box(icon, "Corvane Webcam Message", QString::fromStdString(text),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,13 +142,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // SIGINT and SIGTERM are taken by one thread that asks the controller for an
+    // orderly exit; every other thread (started later) inherits the blocked mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // The window's application comes first: the captions' text drawing
+    // (EnsureGuiApplication) then uses it instead of making its own.
+    std::unique_ptr<QApplication> app;
+    if (gui) {
+        app = std::make_unique<QApplication>(argc, argv);
+        // Hidden to the notification area the window is no longer visible;
+        // only the controller's exit ends the program.
+        app->setQuitOnLastWindowClosed(false);
+    }
+
     CInstanceLock lock(CInstanceLock::DefaultPath());
     switch (lock.Acquire()) {
     case CInstanceLock::EResult::Acquired:
         break;
     case CInstanceLock::EResult::HeldElsewhere:
-        std::fprintf(stderr, "%s\n",
-                     CInstanceLock::AnotherInstanceText(CMainDlg::kAppName).c_str());
+        SayAtStart(gui, CInstanceLock::AnotherInstanceText(CMainDlg::kAppName),
+                   QMessageBox::Information);
         return 1;
     case CInstanceLock::EResult::Failed:
         std::fprintf(stderr,
@@ -162,23 +192,6 @@ int main(int argc, char** argv) {
     lock.RecordProgramFolder(
         std::filesystem::weakly_canonical(options.programFolder, error).string());
 
-    // SIGINT and SIGTERM are taken by one thread that asks the controller for an
-    // orderly exit; every other thread (started later) inherits the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-    // The window's application comes first: the captions' text drawing
-    // (EnsureGuiApplication) then uses it instead of making its own.
-    std::unique_ptr<QApplication> app;
-    if (gui) {
-        app = std::make_unique<QApplication>(argc, argv);
-        // Hidden to the notification area the window is no longer visible;
-        // only the controller's exit ends the program.
-        app->setQuitOnLastWindowClosed(false);
-    }
     CRealClock clock;
     CStderrNotifier stderrNotifier;
     CQtNotifier qtNotifier;
@@ -186,10 +199,11 @@ int main(int argc, char** argv) {
     CMainDlg dlg(options, clock, notifier);
     if (dlg.SysDataFile().LastOutcome() == CSysDataFile::unreadable) {
         // Running on defaults would replace the user's settings at exit.
-        std::fprintf(stderr,
-                     "vigilo: cannot read the settings file (%s); exiting without changing "
-                     "anything\n",
-                     EscapeForTerminal(dlg.SysDataFile().LastError()).c_str());
+        SayAtStart(gui,
+                   "vigilo: cannot read the settings file (" +
+                       EscapeForTerminal(dlg.SysDataFile().LastError()) +
+                       "); exiting without changing anything",
+                   QMessageBox::Warning);
         return 1;
     }
     std::fprintf(stderr, "Vigilo: program folder %s\n",
