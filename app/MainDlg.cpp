@@ -274,6 +274,26 @@ void CMainDlg::AddDispatcherLine(const std::string& text) {
     }
 }
 
+int CMainDlg::StartDevicePreview(int device) {
+    if (m_cameras.OpenForPreview(device) != 1) {
+        return 0;
+    }
+    m_cameras.Devices().SetRefreshed(device, true);
+    return 1;
+}
+
+void CMainDlg::EndDevicePreview(int device) {
+    bool shown = false;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_cameras.Slots().CameraAt(slot);
+        shown = shown || (camera >= 0 && m_cameras.DeviceForCamera(camera) == device);
+    }
+    if (!shown) {
+        m_cameras.Devices().SetRefreshed(device, false);
+    }
+    m_loop.Send(kMsgWizardPreview, device, 1);
+}
+
 void CMainDlg::SetWindowHost(CWindowHost* host) {
     m_viewSwitch.SetWindowHost(host);
     m_shell.SetWindowHost(host);

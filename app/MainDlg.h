@@ -72,6 +72,12 @@ public:
 
     // The add-camera wizard's device preview (see CCameraSetup::OpenForPreview).
     int OpenForPreview(int device) { return m_cameras.OpenForPreview(device); }
+    // The device preview dialog: the device's source opened and its frames
+    // refreshed by the display clock while the dialog shows it; the end
+    // closes a source the preview opened and stops the refresh of a device
+    // no slot shows. 1 when the preview runs.
+    int StartDevicePreview(int device);
+    void EndDevicePreview(int device);
 
     // Sets the start-with-system flag and writes or removes the autostart entry
     // when it changed, as applying the general settings does.

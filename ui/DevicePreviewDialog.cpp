@@ -1,7 +1,6 @@
 #include "ui/DevicePreviewDialog.h"
 
 #include "app/MainDlg.h"
-#include "app/Messages.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -43,7 +42,7 @@ CDevicePreviewDialog::~CDevicePreviewDialog() {
 
 void CDevicePreviewDialog::ReleaseDevice() {
     if (m_device >= 0) {
-        m_dlg.Loop().Post(kMsgWizardPreview, m_device, 1);
+        m_dlg.EndDevicePreview(m_device);
         m_device = -1;
     }
 }
@@ -51,15 +50,20 @@ void CDevicePreviewDialog::ReleaseDevice() {
 void CDevicePreviewDialog::Select(int device) {
     ReleaseDevice();
     m_sequence = 0;
+    m_picture->setPixmap(QPixmap());
     if (device < 0) {
         return;
     }
-    if (m_dlg.OpenForPreview(device) != 1) {
+    if (m_dlg.StartDevicePreview(device) != 1) {
         m_picture->setText("Not Found");
         return;
     }
     m_device = device;
     m_picture->setText("Connecting\u2026");
+}
+
+bool CDevicePreviewDialog::ShowsPicture() const {
+    return !m_picture->pixmap().isNull();
 }
 
 void CDevicePreviewDialog::Refresh() {

@@ -295,6 +295,7 @@ void CMainWindow::ShowWelcome() {
 
 void CMainWindow::ShowDevicePreview() {
     if (m_preview == nullptr) {
+        // Closing it ends the preview and frees the device.
         m_preview = new CDevicePreviewDialog(m_dlg, this);
     }
     m_preview->show();

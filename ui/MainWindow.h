@@ -42,6 +42,7 @@ public:
     CWindowControls* Controls() const { return m_controls; }
     QDialog* ViewSelectionDialog() const { return m_viewSelection; }
     QDialog* WelcomeDialog() const { return m_welcome; }
+    QDialog* PreviewDialog() const { return m_preview; }
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();

@@ -2,6 +2,7 @@
 #include "app/ViewModes.h"
 #include "ui/CameraArea.h"
 #include "ui/CameraView.h"
+#include "ui/DevicePreviewDialog.h"
 #include "ui/MainMenu.h"
 #include "ui/UiFixture.h"
 #include "ui/ViewSelectionDialog.h"
@@ -322,6 +323,35 @@ TEST_F(MainWindowTest, TheWindowReopensWhereItWasLeft) {
 
     Make();
     EXPECT_EQ(m_window->pos(), QPoint(40, 50));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheDevicePreviewShowsADeviceNoSlotShowsAndFreesItAfter) {
+    StoreConfig([](CSysData& sys) { sys.AddCamera(Camera("Door", 0)); });
+    Make({1280, 1024}, true, true);
+    m_dlg->Loop().Post(kMsgDevicePreview);
+    Settle();
+    auto* preview = static_cast<CDevicePreviewDialog*>(m_window->PreviewDialog());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Device(), 0);
+    // Device 2 is in no slot: the preview opens it and has it refreshed.
+    preview->Select(2);
+    ASSERT_EQ(preview->Device(), 2);
+    EXPECT_TRUE(m_dlg->Devices().Source(2)->IsOpened());
+    DisplayTick();
+    preview->Refresh();
+    EXPECT_TRUE(preview->ShowsPicture());
+    preview->close();
+    QCoreApplication::processEvents();
+    Settle();
+    EXPECT_FALSE(m_dlg->Devices().Source(2)->IsOpened());
+    EXPECT_FALSE(m_dlg->Devices().IsRefreshed(2));
+    // The camera's own device stays as it was.
+    EXPECT_TRUE(m_dlg->Devices().Source(0)->IsOpened());
+    EXPECT_TRUE(m_dlg->Devices().IsRefreshed(0));
 }
 
 } // namespace
