@@ -407,11 +407,14 @@ void CMainWindow::CycleOnce() {
         m_dlg.Loop().Post(kMsgNextSlot);
         return;
     }
-    // The next page that shows a camera.
+    // The next page that shows a camera; pages start at multiples of the
+    // area's size, as the area places them.
     const CSlotCameras& slots = m_dlg.SlotCameras();
-    for (int step = 1; step * cells <= kSlotCount; ++step) {
-        const int first = (view.FirstShownSlot() + step * cells) % kSlotCount;
-        for (int slot = first; slot < first + cells && slot < kSlotCount; ++slot) {
+    const int pages = (kSlotCount + cells - 1) / cells;
+    const int page = view.FirstShownSlot() / cells;
+    for (int step = 1; step <= pages; ++step) {
+        const int first = ((page + step) % pages) * cells;
+        for (int slot = first; slot < std::min(first + cells, kSlotCount); ++slot) {
             if (slots.IsOccupied(slot)) {
                 m_dlg.Loop().Post(kMsgSetCurrentSlot, 0, slot);
                 return;

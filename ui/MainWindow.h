@@ -46,6 +46,9 @@ public:
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();
+    // One step of cycling: the next camera, or the next page of the area
+    // that shows one.
+    void CycleOnce();
 
     // CWindowHost
     SScreenSize ScreenSize() const override;
@@ -70,7 +73,6 @@ private:
     void MakeShortcuts();
     void MakeTray();
     void UpdateCycling();
-    void CycleOnce();
     int CyclePeriodSeconds() const;
     void RestorePosition();
     void SavePosition();

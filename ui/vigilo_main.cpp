@@ -38,7 +38,7 @@ void PrintHelp() {
               "  --demo             offer the Demo Camera devices; a first start adds one\n"
               "  --alerts           start the alert services of every camera at start-up\n"
               "  --monitor          start Remote Video Monitoring for every camera at start-up\n"
-              "  --quiet            do not print the cameras' motion ratios\n"
+              "  --quiet            do not print the cameras' motion ratios (headless)\n"
               "  --help             show this help\n"
               "  --version          show the version");
 }
@@ -232,8 +232,9 @@ int main(int argc, char** argv) {
     if (args.monitor) {
         StartMonitoringForOccupiedSlots(dlg.Loop(), dlg.SlotCameras());
     }
+    // The console's view of the cameras; the window shows them itself.
     CMotionReport report(dlg);
-    if (!args.quiet) {
+    if (!args.quiet && !gui) {
         dlg.Loop().StartTaskTimer(kTimerMotionReport, 1000, [&] { report.Report(); });
     }
     if (gui) {

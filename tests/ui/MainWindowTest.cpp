@@ -355,3 +355,47 @@ TEST_F(MainWindowTest, TheDevicePreviewShowsADeviceNoSlotShowsAndFreesItAfter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, FullScreenGivesTheCamerasTheScreenAndComesBackToTheMode) {
+    StoreConfig([](CSysData& sys) { sys.AddCamera(Camera("Door", 0)); });
+    Make();
+    ASSERT_EQ(Switch(*m_dlg, 0, 6), 0);
+    m_window->ToggleFullScreen();
+    QCoreApplication::processEvents();
+    m_window->RefreshViews();
+    EXPECT_TRUE(m_window->mask().isEmpty());
+    EXPECT_EQ(m_window->Area()->geometry(), m_window->rect());
+    m_window->ToggleFullScreen();
+    Settle();
+    EXPECT_EQ(m_dlg->ViewModes().CurrentName(), "mult800-4");
+    EXPECT_EQ(m_window->size(), QSize(800, 600));
+    EXPECT_EQ(m_window->Area()->geometry(), QRect(26, 0, 752, 585));
+    EXPECT_FALSE(m_window->mask().isEmpty());
+}
+
+TEST_F(MainWindowTest, CyclingMovesToTheNextPageThatShowsACamera) {
+    StoreConfig([](CSysData& sys) {
+        for (int device = 0; device < 4; ++device) {
+            sys.AddCamera(Camera("Camera " + std::to_string(device), device));
+        }
+    });
+    Make();
+    ASSERT_EQ(Switch(*m_dlg, 0, 2), 0);
+    const int before = m_dlg->View().CurrentSlot();
+    m_window->CycleOnce();
+    Settle();
+    // Slots 3..5 hold the fourth camera.
+    EXPECT_EQ(m_dlg->View().FirstShownSlot(), 3);
+    EXPECT_EQ(m_dlg->View().CurrentSlot(), 3);
+    m_window->CycleOnce();
+    Settle();
+    EXPECT_EQ(m_dlg->View().CurrentSlot(), before);
+    ASSERT_EQ(Switch(*m_dlg, 0, 1), 0);
+    m_window->CycleOnce();
+    Settle();
+    EXPECT_EQ(m_dlg->View().CurrentSlot(), 1);
+}
+
+} // namespace
