@@ -110,9 +110,9 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
     m_snapshot = MakeButton(VigiloIcon(EIcon::Snapshot), "Take a snapshot", false);
-    m_record = MakeButton(VigiloIcon(EIcon::Record), "Record video", true);
-    m_alert = MakeButton(VigiloIcon(EIcon::Alert), "Alert services", true);
-    m_monitor = MakeButton(VigiloIcon(EIcon::Monitor), "Remote video monitoring", true);
+    m_record = MakeButton(VigiloIcon(EIcon::Record), "Start recording video", true);
+    m_alert = MakeButton(VigiloIcon(EIcon::Alert), "Start the alert services", true);
+    m_monitor = MakeButton(VigiloIcon(EIcon::Monitor), "Start remote video monitoring", true);
     for (QToolButton* button : {m_snapshot, m_record, m_alert, m_monitor}) {
         layout->addWidget(button);
     }
@@ -304,13 +304,21 @@ void CCameraView::UpdateButtons() {
         {m_monitor, m_marks.monitoring, "Start remote video monitoring",
          "Stop remote video monitoring"},
     };
-    for (const SToggle& toggle : toggles) {
+    for (size_t i = 0; i < std::size(toggles); ++i) {
+        const SToggle& toggle = toggles[i];
+        // A click checks the button before the controller has acted; the
+        // button follows the controller's state, not the click.
         if (toggle.button->isChecked() != toggle.on) {
             toggle.button->setChecked(toggle.on);
         }
-        toggle.button->setToolTip(toggle.on ? toggle.onTip : toggle.offTip);
+        if (m_toggleShown[i] != static_cast<int>(toggle.on)) {
+            m_toggleShown[i] = toggle.on;
+            toggle.button->setToolTip(toggle.on ? toggle.onTip : toggle.offTip);
+            if (toggle.button == m_record) {
+                m_record->setIcon(VigiloIcon(recording ? EIcon::Stop : EIcon::Record));
+            }
+        }
     }
-    m_record->setIcon(VigiloIcon(recording ? EIcon::Stop : EIcon::Record));
 }
 
 void CCameraView::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 class CMainDlg;
@@ -69,4 +70,7 @@ private:
     QToolButton* m_record = nullptr;
     QToolButton* m_alert = nullptr;
     QToolButton* m_monitor = nullptr;
+    // The state each toggle's tooltip and icon were last set for, -1 before
+    // the first.
+    std::array<int, 3> m_toggleShown{-1, -1, -1};
 };

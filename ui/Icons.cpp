@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <map>
+#include <utility>
+
 namespace {
 
 struct SIconName {
@@ -69,9 +72,25 @@ QIcon Tinted(const QIcon& source, const QColor& tint) {
     return tinted;
 }
 
+QIcon MakeIcon(EIcon icon, const QColor& tint);
+
 } // namespace
 
 QIcon VigiloIcon(EIcon icon, QColor tint) {
+    // Views ask again at every state change; each icon is made once.
+    static std::map<std::pair<int, QRgb>, QIcon> made;
+    const auto key = std::make_pair(static_cast<int>(icon), tint.rgba());
+    if (const auto found = made.find(key); found != made.end()) {
+        return found->second;
+    }
+    QIcon result = MakeIcon(icon, tint);
+    made.emplace(key, result);
+    return result;
+}
+
+namespace {
+
+QIcon MakeIcon(EIcon icon, const QColor& tint) {
     static const std::string shippedFolder = ShippedSysDataFolder(ExecutablePath());
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") {
         QIcon::setThemeName("Adwaita");
@@ -92,3 +111,5 @@ QIcon VigiloIcon(EIcon icon, QColor tint) {
     }
     return Tinted(found, tint);
 }
+
+} // namespace
