@@ -44,6 +44,14 @@ void CScreenshots::Step() {
     if (m_step < 2 * modes) {
         const SViewMode& mode = table[m_step / 2];
         if (m_step % 2 == 0) {
+            if (m_step == 0) {
+                // Some state to show in the marks: alert services armed on
+                // the first camera, the second recording.
+                m_dlg.Loop().Post(kMsgStartAlertServices, 0, 0);
+                m_dlg.Loop().Post(kMsgStartManualRecording, 0, 1);
+            }
+            // And motion just seen on the third.
+            m_dlg.Loop().Post(kMsgStatusIconFirst, 0, 2);
             m_dlg.Loop().Send(kMsgSwitchViewMode, 0, mode.code);
         } else {
             m_window.RefreshViews(true);

@@ -7,8 +7,9 @@
 class CMainDlg;
 class CMainWindow;
 
-// `vigilo --screenshots DIR`: adds the attached cameras, then switches
-// through the fifteen view modes and saves a PNG of the window in each,
+// `vigilo --screenshots DIR`: adds the attached cameras, arms the alert
+// services of the first and records the second, then switches through the
+// fifteen view modes and saves a PNG of the window in each,
 // then of the welcome and view-selection dialogs, and exits. Each picture is
 // taken once the views had time to show live frames.
 class CScreenshots {
