@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run package bench fuzz clean
+.PHONY: all deps configure build test run screenshots package bench fuzz clean
 
 all: build
 
@@ -20,9 +20,15 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Builds only the program, so that the first start does not wait for the tests.
+# The window opens when a display is there; otherwise the run is headless.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vigilo
-	$(BUILD)/app/vigilo --demo
+	$(BUILD)/ui/vigilo --demo
+
+# A PNG of every view mode and of the welcome dialog, in $(BUILD)/screenshots.
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vigilo
+	scripts/screenshots $(BUILD)/ui/vigilo $(BUILD)/screenshots
 
 # The Debian package, in build-package/: a build of its own without the tests,
 # hardened with the compiler and linker flags Debian builds its packages with.

@@ -132,7 +132,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
                                            [this](const std::string& text) { AddLogLine(text); },
                                            nullptr,
                                            {}}),
-      m_view(m_cameras.Slots(), m_sysDataFile.m_sysData, m_loop),
+      m_view(m_cameras.Slots(), m_loop),
       m_logKeeper(clock, m_loop, m_sysDataFile.m_sysData, JoinPath(m_options.programFolder, "log")),
       m_alerts(m_cameras.Slots(), m_sysDataFile.m_sysData, m_recording, m_loop,
                [this](const std::string& text) { AddLogLine(text); }),
@@ -145,19 +145,26 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_networkAlerts(m_sysDataFile.m_sysData, m_localAlerts.Actions(), m_logKeeper.Log(), clock,
                       m_loop),
       m_dispatch(m_sysDataFile.m_sysData, clock, m_cameras, m_alerts, m_localAlerts.Actions(),
-                 m_loop, [this](const std::string& text) { AddLogLine(text); }),
+                 m_loop, [this](const std::string& text) { AddDispatcherLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
-                   m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }) {
+                   m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }),
+      m_viewSwitch(m_view, notifier, m_loop, m_options.programFolder,
+                   CViewModeSwitch::SDisplayRefresh{
+                       [this] { return m_cameras.Devices().IsDisplayClockRunning(); },
+                       [this] { m_cameras.StopDisplayClock(); },
+                       [this] { m_cameras.StartDisplayClock(); }}),
+      m_shell(m_sysDataFile.m_sysData, m_loop) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
     // file needs said, the demo sound and the sweeps of old files, the
     // cameras, alert services on start-up, the recordings, remote monitoring,
-    // the window. Stopped backwards it is the exit sequence: monitoring, the
+    // the view mode, the window. Stopped backwards it is the exit sequence: monitoring, the
     // recordings and the segment rotation, every slot's alert services, the
     // display clock and the sources, the configuration's store (a failure is
     // logged), the exit line and the log's save.
-    m_components = {&m_logKeeper, &m_configStore, &m_localAlerts, &m_networkAlerts, &m_cameras,
-                    &m_alerts,    &m_dispatch,    &m_recording,   &m_monitoring,    &m_view};
+    m_components = {&m_logKeeper,  &m_configStore, &m_localAlerts, &m_networkAlerts,
+                    &m_cameras,    &m_alerts,      &m_dispatch,    &m_recording,
+                    &m_monitoring, &m_viewSwitch,  &m_view,        &m_shell};
     // A device scan moves the frame buffers the recording clock reads.
     m_cameras.SetScanGuard([this] { return m_recording.HoldRecordingClock(); });
     m_clipRecorder =
@@ -245,6 +252,51 @@ bool CMainDlg::Exit(bool ask) {
 
 void CMainDlg::AddLogLine(const std::string& text) {
     m_logKeeper.AddLogLine(text);
+}
+
+void CMainDlg::AddDispatcherLine(const std::string& text) {
+    AddLogLine(text);
+    static constexpr std::string_view kMotionLine = "[Motion Detection] ";
+    if (text.rfind(kMotionLine, 0) != 0) {
+        return;
+    }
+    // Camera names are unique, so the line names its slot.
+    const std::string_view rest = std::string_view(text).substr(kMotionLine.size());
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_cameras.Slots().CameraAt(slot);
+        if (camera < 0 || camera >= SysData().GetCameraCount()) {
+            continue;
+        }
+        const std::string& name = SysData().GetCamera(camera).m_name;
+        if (rest.rfind(name, 0) == 0 && rest.substr(name.size()).rfind("-starts ", 0) == 0) {
+            m_loop.Post(kMsgStatusIconFirst + CViewState::kStatusIconMotion, 0, slot);
+        }
+    }
+}
+
+int CMainDlg::StartDevicePreview(int device) {
+    if (m_cameras.OpenForPreview(device) != 1) {
+        return 0;
+    }
+    m_cameras.Devices().SetRefreshed(device, true);
+    return 1;
+}
+
+void CMainDlg::EndDevicePreview(int device) {
+    bool shown = false;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_cameras.Slots().CameraAt(slot);
+        shown = shown || (camera >= 0 && m_cameras.DeviceForCamera(camera) == device);
+    }
+    if (!shown) {
+        m_cameras.Devices().SetRefreshed(device, false);
+    }
+    m_loop.Send(kMsgWizardPreview, device, 1);
+}
+
+void CMainDlg::SetWindowHost(CWindowHost* host) {
+    m_viewSwitch.SetWindowHost(host);
+    m_shell.SetWindowHost(host);
 }
 
 void CMainDlg::ApplyStartWithSystem(int newValue) {

@@ -14,7 +14,9 @@
 #include "app/NetworkAlertsService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
+#include "app/ViewModeSwitch.h"
 #include "app/ViewState.h"
+#include "app/WindowShell.h"
 #include "base/Clock.h"
 #include "config/SysDataFile.h"
 
@@ -57,6 +59,8 @@ public:
     void Initialize();
     // The command messages, routed to their owners; unknown ones return 0.
     long OnMessage(unsigned message, intptr_t wParam, intptr_t lParam);
+    // Whether some component owns the message (menus hide what none does yet).
+    bool HandlesMessage(unsigned message) const { return m_router.Handles(message); }
     // The exit sequence: the components stop in the reverse of their start
     // order. With `ask`, the user confirms first; returns false when they
     // cancelled.
@@ -68,6 +72,12 @@ public:
 
     // The add-camera wizard's device preview (see CCameraSetup::OpenForPreview).
     int OpenForPreview(int device) { return m_cameras.OpenForPreview(device); }
+    // The device preview dialog: the device's source opened and its frames
+    // refreshed by the display clock while the dialog shows it; the end
+    // closes a source the preview opened and stops the refresh of a device
+    // no slot shows. 1 when the preview runs.
+    int StartDevicePreview(int device);
+    void EndDevicePreview(int device);
 
     // Sets the start-with-system flag and writes or removes the autostart entry
     // when it changed, as applying the general settings does.
@@ -76,6 +86,11 @@ public:
     // The view mode the window shows (stored at exit).
     int ViewMode() const { return m_view.ViewMode(); }
     void SetViewMode(int viewMode) { m_view.SetViewMode(viewMode); }
+
+    // The main window, once the GUI made one; set before Initialize().
+    void SetWindowHost(CWindowHost* host);
+    // The welcome dialog's check box, kept with the configuration.
+    void SetShowWelcomeAtStart(bool show) { m_shell.SetShowWelcomeAtStart(show); }
 
     CEventLoop& Loop() { return m_loop; }
     CClock& Clock() { return m_clock; }
@@ -91,9 +106,13 @@ public:
     const CViewState& View() const { return m_view; }
     const CLocalAlerts& LocalAlerts() const { return m_localAlerts.Actions(); }
     const CMonitoringService& Monitoring() const { return m_monitoring; }
+    const CViewModeSwitch& ViewModes() const { return m_viewSwitch; }
+    const CWindowShell& Shell() const { return m_shell; }
 
 private:
     void RegisterRoutes();
+    // The dispatcher's lines; a motion alert also lights its slot's motion mark.
+    void AddDispatcherLine(const std::string& text);
 
     SMainDlgOptions m_options;
     CClock& m_clock;
@@ -117,6 +136,8 @@ private:
     CNetworkAlertsService m_networkAlerts;
     CDispatcherService m_dispatch;
     CMonitoringService m_monitoring;
+    CViewModeSwitch m_viewSwitch;
+    CWindowShell m_shell;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     bool m_closed = false;

@@ -4,10 +4,10 @@
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
 #include "app/SlotCameras.h"
-#include "config/SysData.h"
+#include "app/WindowTimers.h"
 
-CViewState::CViewState(const CSlotCameras& slots, const CSysData& sysData, CEventLoop& loop)
-    : m_slots(slots), m_sysData(sysData), m_loop(loop) {}
+CViewState::CViewState(const CSlotCameras& slots, CEventLoop& loop)
+    : m_slots(slots), m_loop(loop) {}
 
 void CViewState::SlotsReassigned() {
     if (!m_slots.IsOccupied(m_currentSlot)) {
@@ -52,12 +52,32 @@ void CViewState::RegisterRoutes(CMessageRouter& router) {
         SetCurrentSlot(slot == -1 ? m_slots.LastOccupied() : slot);
         return 0L;
     });
+    // 2224..2231: one status icon of slot lParam is lit for ten seconds.
+    for (int icon = 0; icon < kStatusIconCount; ++icon) {
+        router.Add(kMsgStatusIconFirst + icon, [this, icon](intptr_t, intptr_t lParam) {
+            const int slot = static_cast<int>(lParam);
+            if (!IsValidSlot(slot)) {
+                return -1L;
+            }
+            m_statusLit[slot][icon] = kStatusLitSeconds;
+            m_redraw[slot] = 1;
+            StartWindowTimer(m_loop, kTimerStatusCountdown);
+            return 0L;
+        });
+    }
+    // 2223 (timer 1026): every lit icon one second darker.
+    router.Add(kMsgStatusCountdown, [this](intptr_t, intptr_t) {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            for (int& seconds : m_statusLit[slot]) {
+                if (seconds > 0 && --seconds == 0) {
+                    m_redraw[slot] = 1;
+                }
+            }
+        }
+        return 0L;
+    });
 }
 
-void CViewState::Start() {
-    // Headless there is no window to show or minimise, so the timer only
-    // stops itself.
-    unsigned windowTimer =
-        m_sysData.m_general.m_minimizeOnStartup ? kTimerStartupMinimize : kTimerStartupShow;
-    m_loop.StartTaskTimer(windowTimer, 1, [this, windowTimer] { m_loop.StopTimer(windowTimer); });
+int CViewState::StatusIconSeconds(int slot, int icon) const {
+    return IsValidSlot(slot) && icon >= 0 && icon < kStatusIconCount ? m_statusLit[slot][icon] : 0;
 }

@@ -110,10 +110,13 @@ TEST_F(AlertChainTest, AMotionClipOfTenSecondsEndsAfterTenSeconds) {
     Show(60, 300);
     Show(60, 300);
     EXPECT_FALSE(Logged("[Motion Detection]"));
+    EXPECT_EQ(dlg.View().StatusIconSeconds(0, CViewState::kStatusIconMotion), 0);
 
-    // The whole picture changes: the video alert starts its recording.
+    // The whole picture changes: the video alert starts its recording, and
+    // the view's motion mark lights.
     Show(200, 300);
     ASSERT_TRUE(Logged("[Motion Detection] Door-starts the recording video alert."));
+    EXPECT_GT(dlg.View().StatusIconSeconds(0, CViewState::kStatusIconMotion), 0);
     EXPECT_TRUE(Logged("Alert service - Start to record the video file "));
     const std::string end = "[Motion Detection Alert Service] - End recording the video file:";
 
@@ -122,9 +125,10 @@ TEST_F(AlertChainTest, AMotionClipOfTenSecondsEndsAfterTenSeconds) {
         Show(200, 1000);
     }
     EXPECT_FALSE(Logged(end));
-    // ...and once they have run.
+    // ...and once they have run; the motion mark is dark again by then.
     Show(200, 1500);
     EXPECT_TRUE(Logged(end));
+    EXPECT_EQ(dlg.View().StatusIconSeconds(0, CViewState::kStatusIconMotion), 0);
     const auto recordings = fs::directory_iterator(m_folder / "video_output");
     EXPECT_TRUE(std::any_of(fs::begin(recordings), fs::end(recordings), [](const auto& entry) {
         return entry.path().filename().string().find("M.avi") != std::string::npos;

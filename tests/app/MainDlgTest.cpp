@@ -3,6 +3,7 @@
 #include "app/ProgramFolder.h"
 #include "media/FreeSpace.h"
 #include "media/GuiApplication.h"
+#include "support/FakeWindowHost.h"
 #include "support/ManualTickPacer.h"
 #include "support/TestHttpServer.h"
 #include "support/TestJpeg.h"
@@ -541,4 +542,119 @@ TEST_F(MainDlgTest, ANetworkCameraGetsItsOwnRowWithAnOpenSource) {
     dlg.Loop().Send(kMsgRescanDevices);
     EXPECT_GE(dlg.Cameras().DeviceForCamera(1), dlg.Devices().Count());
     EXPECT_TRUE(dlg.Devices().Source(dlg.Cameras().DeviceForCamera(1))->IsOpened());
+}
+
+TEST_F(MainDlgTest, TheViewModeIsStoredAtExitAndAppliedAtTheNextStart) {
+    CMainDlg& dlg = Make();
+    dlg.Initialize();
+    EXPECT_EQ(dlg.ViewModes().CurrentName(), "st");
+    ASSERT_EQ(dlg.Loop().Send(kMsgSwitchViewMode, 0, 7), 0);
+    ASSERT_TRUE(dlg.Exit(false));
+    CSysDataFile stored(m_folder.string(), false);
+    ASSERT_EQ(stored.Load(), 1);
+    EXPECT_EQ(stored.m_sysData.m_viewMode, 7);
+
+    m_dlg.reset();
+    CFakeWindowHost window;
+    CMainDlg& again = Make();
+    again.SetWindowHost(&window);
+    again.Initialize();
+    EXPECT_EQ(again.ViewModes().CurrentName(), "mult800-9");
+    ASSERT_EQ(window.m_applied.size(), 1u);
+    EXPECT_EQ(window.m_applied[0], "mult800-9");
+    // The outline files came from the shipped data into the program folder.
+    EXPECT_TRUE(fs::exists(m_folder / "mult800.dat"));
+    EXPECT_TRUE(again.Devices().IsDisplayClockRunning());
+    again.SetWindowHost(nullptr);
+}
+
+TEST_F(MainDlgTest, ASavedLargeModeFallsBackQuietlyOnASmallScreen) {
+    EditStoredConfig([](CSysData& sys) { sys.m_viewMode = 10; });
+    CFakeWindowHost window;
+    window.m_screen = {800, 600};
+    CMainDlg& dlg = Make();
+    dlg.SetWindowHost(&window);
+    dlg.Initialize();
+    EXPECT_EQ(dlg.ViewModes().CurrentName(), "mult800-9");
+    EXPECT_TRUE(m_notifier.m_shown.empty());
+    dlg.SetWindowHost(nullptr);
+}
+
+TEST_F(MainDlgTest, MissingSkinFilesAtStartAreSaidAndEndTheProgram) {
+    // A program folder whose outline file is damaged is not repaired by
+    // the shipped copy: the user's file stays and is refused.
+    {
+        std::ofstream damaged(m_folder / "LongStf.dat", std::ios::binary);
+        damaged << "xx";
+    }
+    CFakeWindowHost window;
+    CMainDlg& dlg = Make();
+    dlg.SetWindowHost(&window);
+    dlg.Initialize();
+    ASSERT_FALSE(m_notifier.m_shown.empty());
+    EXPECT_EQ(m_notifier.m_shown.back(),
+              "Corvane Vigilo Warning Message: Read the background image files failed.Please run "
+              "the setup program again.");
+    dlg.Loop().RunFor(10);
+    EXPECT_TRUE(dlg.IsClosed());
+    EXPECT_TRUE(window.m_applied.empty());
+    dlg.SetWindowHost(nullptr);
+}
+
+TEST_F(MainDlgTest, TheWelcomeDialogGreetsAFirstStartWithoutCamerasWhateverTheSwitchSays) {
+    struct SCase {
+        bool withCamera;
+        int showWelcome;
+        int welcomes;
+    };
+    const SCase cases[] = {{false, 0, 1}, {false, 1, 1}, {true, 0, 0}, {true, 1, 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.withCamera) + std::to_string(c.showWelcome));
+        m_dlg.reset();
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        EditStoredConfig([&](CSysData& sys) {
+            sys.m_general.m_showWelcome = c.showWelcome;
+            if (c.withCamera) {
+                sys.AddCamera(DemoCamera("Door", 1));
+            }
+        });
+        CFakeWindowHost window;
+        CMainDlg& dlg = Make({}, false);
+        dlg.SetWindowHost(&window);
+        dlg.Initialize();
+        dlg.Loop().RunFor(50);
+        EXPECT_EQ(window.m_welcomes, c.welcomes);
+        EXPECT_FALSE(dlg.Loop().IsTimerRunning(kTimerWelcome));
+        // The one-tick start-up timer showed the window.
+        EXPECT_EQ(window.m_restores, 1);
+        dlg.SetWindowHost(nullptr);
+    }
+}
+
+TEST_F(MainDlgTest, TheWindowMessagesReachTheWindow) {
+    EditStoredConfig([](CSysData& sys) {
+        sys.m_general.m_minimizeOnStartup = 1;
+        sys.m_general.m_minimizeToTray = 0;
+    });
+    CFakeWindowHost window;
+    CMainDlg& dlg = Make();
+    dlg.SetWindowHost(&window);
+    dlg.Initialize();
+    dlg.Loop().RunFor(10);
+    EXPECT_EQ(window.m_minimized, std::vector<bool>{false});
+    dlg.Loop().Send(kMsgTrayIcon);
+    dlg.Loop().Send(kMsgViewSelection);
+    dlg.Loop().Send(kMsgDevicePreview);
+    dlg.Loop().Send(kMsgWelcomeDialog);
+    EXPECT_EQ(window.m_restores, 1);
+    EXPECT_EQ(window.m_viewSelections, 1);
+    EXPECT_EQ(window.m_previews, 1);
+    EXPECT_EQ(window.m_welcomes, 2);
+    // The preview marked every view for a redraw.
+    EXPECT_EQ(dlg.View().RedrawMarks()[15], 1);
+    dlg.SetShowWelcomeAtStart(false);
+    EXPECT_FALSE(dlg.Shell().ShowWelcomeAtStart());
+    EXPECT_EQ(dlg.SysData().m_general.m_showWelcome, 0);
+    dlg.SetWindowHost(nullptr);
 }

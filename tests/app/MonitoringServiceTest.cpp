@@ -91,7 +91,7 @@ protected:
     CEventLoop m_loop{m_clock};
     CSysData m_sys{m_folder};
     CSlotCameras m_slots;
-    CViewState m_view{m_slots, m_sys, m_loop};
+    CViewState m_view{m_slots, m_loop};
     CAnsweringNotifier m_notifier;
     std::vector<std::string> m_log;
     CMonitoringService m_service{

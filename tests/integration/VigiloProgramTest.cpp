@@ -37,6 +37,9 @@ SChild Start(const fs::path& folder, const fs::path& runtime, const std::string&
             _exit(126);
         }
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The headless program, even in a desktop session.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         freopen(outFile.c_str(), "w", stdout);
         freopen(child.errFile.c_str(), "w", stderr);
         execl(VIGILO_PROGRAM, VIGILO_PROGRAM, "--demo", "--program-dir", folder.c_str(),

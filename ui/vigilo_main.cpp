@@ -1,5 +1,5 @@
-// The vigilo program: the controller with its loop, headless until the window
-// arrives.
+// The vigilo program: the controller with its loop, in the main window when
+// a display is there, headless otherwise.
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/MonitoringService.h"
@@ -8,11 +8,20 @@
 #include "base/InstanceLock.h"
 #include "base/Utf8.h"
 #include "media/GuiApplication.h"
+#include "ui/MainWindow.h"
+#include "ui/QtLoopAdapter.h"
+#include "ui/QtNotifier.h"
+#include "ui/Screenshots.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -29,7 +38,7 @@ void PrintHelp() {
               "  --demo             offer the Demo Camera devices; a first start adds one\n"
               "  --alerts           start the alert services of every camera at start-up\n"
               "  --monitor          start Remote Video Monitoring for every camera at start-up\n"
-              "  --quiet            do not print the cameras' motion ratios\n"
+              "  --quiet            do not print the cameras' motion ratios (headless)\n"
               "  --help             show this help\n"
               "  --version          show the version");
 }
@@ -42,6 +51,10 @@ struct SArguments {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    bool headless = false;
+    // Not in --help: saves a picture of every view mode and of the welcome
+    // dialog into this folder, then exits.
+    std::string screenshotsDir;
     std::string error;
 };
 
@@ -58,7 +71,13 @@ SArguments ParseArguments(int argc, char** argv) {
         } else if (arg.rfind("--program-dir=", 0) == 0) {
             args.programDir = arg.substr(std::strlen("--program-dir="));
         } else if (arg == "--headless") {
-            // Every run is headless until the window arrives.
+            args.headless = true;
+        } else if (arg == "--screenshots") {
+            if (i + 1 >= argc) {
+                args.error = "--screenshots needs a folder";
+                return args;
+            }
+            args.screenshotsDir = argv[++i];
         } else if (arg == "--demo") {
             args.demo = true;
         } else if (arg == "--alerts") {
@@ -79,6 +98,27 @@ SArguments ParseArguments(int argc, char** argv) {
     return args;
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What ends the program before its window exists: on standard error, and
+// in a message box when there is a display.
+void SayAtStart(bool gui, const std::string& text, QMessageBox::Icon icon) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (gui) {
+        QMessageBox box(icon, "Corvane Webcam Message", QString::fromStdString(text),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,13 +136,37 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const bool gui = !args.headless && HasDisplay();
+    if (!gui && !args.screenshotsDir.empty()) {
+        std::fprintf(stderr, "vigilo: --screenshots needs a display\n");
+        return 2;
+    }
+
+    // SIGINT and SIGTERM are taken by one thread that asks the controller for an
+    // orderly exit; every other thread (started later) inherits the blocked mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // The window's application comes first: the captions' text drawing
+    // (EnsureGuiApplication) then uses it instead of making its own.
+    std::unique_ptr<QApplication> app;
+    if (gui) {
+        app = std::make_unique<QApplication>(argc, argv);
+        // Hidden to the notification area the window is no longer visible;
+        // only the controller's exit ends the program.
+        app->setQuitOnLastWindowClosed(false);
+    }
+
     CInstanceLock lock(CInstanceLock::DefaultPath());
     switch (lock.Acquire()) {
     case CInstanceLock::EResult::Acquired:
         break;
     case CInstanceLock::EResult::HeldElsewhere:
-        std::fprintf(stderr, "%s\n",
-                     CInstanceLock::AnotherInstanceText(CMainDlg::kAppName).c_str());
+        SayAtStart(gui, CInstanceLock::AnotherInstanceText(CMainDlg::kAppName),
+                   QMessageBox::Information);
         return 1;
     case CInstanceLock::EResult::Failed:
         std::fprintf(stderr,
@@ -128,23 +192,18 @@ int main(int argc, char** argv) {
     lock.RecordProgramFolder(
         std::filesystem::weakly_canonical(options.programFolder, error).string());
 
-    // SIGINT and SIGTERM are taken by one thread that asks the controller for an
-    // orderly exit; every other thread (started later) inherits the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     CRealClock clock;
-    CStderrNotifier notifier;
+    CStderrNotifier stderrNotifier;
+    CQtNotifier qtNotifier;
+    CUserNotifier& notifier = gui ? static_cast<CUserNotifier&>(qtNotifier) : stderrNotifier;
     CMainDlg dlg(options, clock, notifier);
     if (dlg.SysDataFile().LastOutcome() == CSysDataFile::unreadable) {
         // Running on defaults would replace the user's settings at exit.
-        std::fprintf(stderr,
-                     "vigilo: cannot read the settings file (%s); exiting without changing "
-                     "anything\n",
-                     EscapeForTerminal(dlg.SysDataFile().LastError()).c_str());
+        SayAtStart(gui,
+                   "vigilo: cannot read the settings file (" +
+                       EscapeForTerminal(dlg.SysDataFile().LastError()) +
+                       "); exiting without changing anything",
+                   QMessageBox::Warning);
         return 1;
     }
     std::fprintf(stderr, "Vigilo: program folder %s\n",
@@ -159,6 +218,13 @@ int main(int argc, char** argv) {
 
     // Captions need a Qt GUI application; headless it is Qt's offscreen one.
     EnsureGuiApplication();
+    std::unique_ptr<CMainWindow> window;
+    if (gui) {
+        window = std::make_unique<CMainWindow>(
+            dlg, (std::filesystem::path(options.programFolder) / "window.ini").string());
+        qtNotifier.SetParent(window.get());
+        dlg.SetWindowHost(window.get());
+    }
     dlg.Initialize();
     if (args.alerts) {
         StartAlertServicesOnEverySlot(dlg.Alerts(), dlg.SlotCameras(), dlg.Loop());
@@ -166,11 +232,37 @@ int main(int argc, char** argv) {
     if (args.monitor) {
         StartMonitoringForOccupiedSlots(dlg.Loop(), dlg.SlotCameras());
     }
+    // The console's view of the cameras; the window shows them itself.
     CMotionReport report(dlg);
-    if (!args.quiet) {
+    if (!args.quiet && !gui) {
         dlg.Loop().StartTaskTimer(kTimerMotionReport, 1000, [&] { report.Report(); });
     }
-    dlg.Loop().Run();
+    if (gui) {
+        CQtLoopAdapter adapter(dlg.Loop(), [&] {
+            if (dlg.IsClosed()) {
+                window->ControllerClosed();
+                app->quit();
+            }
+        });
+        std::unique_ptr<CScreenshots> screenshots;
+        if (!args.screenshotsDir.empty()) {
+            screenshots = std::make_unique<CScreenshots>(dlg, *window, args.screenshotsDir);
+            screenshots->Start();
+        }
+        if (!dlg.IsClosed()) {
+            app->exec();
+        }
+        if (!dlg.IsClosed()) {
+            dlg.Exit(false);
+        }
+        dlg.SetWindowHost(nullptr);
+    } else {
+        dlg.Loop().Run();
+    }
+    if (!dlg.ViewModes().LastError().empty()) {
+        std::fprintf(stderr, "vigilo: %s\n",
+                     EscapeForTerminal(dlg.ViewModes().LastError()).c_str());
+    }
 
     // Wake the signal thread when the exit came from elsewhere.
     pthread_kill(signalThread.native_handle(), SIGTERM);

@@ -1,0 +1,35 @@
+#pragma once
+
+struct SViewMode;
+class COutline;
+
+struct SScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What the controller asks of its main window. The GUI's window implements
+// it; a headless run has none, and then only the controller's own state
+// changes. Every call comes on the controller's thread.
+class CWindowHost {
+public:
+    virtual ~CWindowHost() = default;
+
+    // The desktop's size in pixels, which some view modes need to be large.
+    virtual SScreenSize ScreenSize() const = 0;
+    // The quiet fallback of a mode the screen is too small for: the window
+    // at (0, 0) at the fallback's size, painted with its skin.
+    virtual void ShowFallback(const SViewMode& mode) = 0;
+    // A new view mode: hide, show the mode's camera area at its rectangle,
+    // size and centre the window, paint the skin cut to the outline, show.
+    virtual void ApplyViewMode(const SViewMode& mode, const COutline& outline) = 0;
+
+    // The dialogs the controller's messages open (2239, 2236/2241, 2243).
+    virtual void ShowViewSelection() = 0;
+    virtual void ShowWelcome() = 0;
+    virtual void ShowDevicePreview() = 0;
+    // Shown and restored (tray icon 2151, start-up timer 1022).
+    virtual void RestoreWindow() = 0;
+    // Hidden to the notification area, or minimised (2171, timer 1009).
+    virtual void MinimizeWindow(bool toTray) = 0;
+};

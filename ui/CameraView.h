@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class CMainDlg;
+class CStateMarks;
+
+// One camera's view: the slot's live picture, oriented and captioned, or a
+// line saying why there is none; below it a bar with the slot's buttons
+// (snapshot, record, alert services, remote monitoring) and, in its corner,
+// the lit state marks. It reads the controller and posts its
+// messages; it never changes controller state itself.
+class CCameraView : public QWidget {
+public:
+    // Why a view shows no picture; empty while it does.
+    static QString NoPictureText(const CMainDlg& dlg, int slot);
+
+    CCameraView(CMainDlg& dlg, QWidget* parent);
+
+    void SetSlot(int slot);
+    int Slot() const { return m_slot; }
+    void SetCurrent(bool current);
+    // Takes the slot's newest frame when a new one came (the display
+    // clock's rate), and brings the marks and buttons up to date.
+    void Refresh(bool force);
+    // The last picture drawn, at the view's pixel size; null when none.
+    const QImage& Picture() const { return m_picture; }
+    // The state marks as drawn: recording, alert services, monitoring, motion.
+    struct SMarks {
+        bool recording = false;
+        bool alerts = false;
+        bool monitoring = false;
+        bool motion = false;
+        bool operator==(const SMarks&) const = default;
+    };
+    SMarks Marks() const { return m_marks; }
+
+    QToolButton* SnapshotButton() const { return m_snapshot; }
+    QToolButton* RecordButton() const { return m_record; }
+    QToolButton* AlertButton() const { return m_alert; }
+    QToolButton* MonitorButton() const { return m_monitor; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QToolButton* MakeButton(const QIcon& icon, const QString& name, bool checkable);
+    QRect PictureArea() const;
+    bool DrawFrame();
+    void UpdateButtons();
+
+    CMainDlg& m_dlg;
+    int m_slot = -1;
+    bool m_current = false;
+    QImage m_picture;
+    uint64_t m_sequence = 0;
+    QString m_noPicture;
+    SMarks m_marks;
+    QWidget* m_bar = nullptr;
+    CStateMarks* m_markWidget = nullptr;
+    QToolButton* m_snapshot = nullptr;
+    QToolButton* m_record = nullptr;
+    QToolButton* m_alert = nullptr;
+    QToolButton* m_monitor = nullptr;
+    // The state each toggle's tooltip and icon were last set for, -1 before
+    // the first.
+    std::array<int, 3> m_toggleShown{-1, -1, -1};
+};

@@ -1,0 +1,446 @@
+#include "ui/MainWindow.h"
+
+#include "app/MainDlg.h"
+#include "app/Messages.h"
+#include "app/OutlineFile.h"
+#include "app/ProgramFolder.h"
+#include "base/PathJoin.h"
+#include "net/WebFiles.h"
+#include "ui/CameraArea.h"
+#include "ui/DevicePreviewDialog.h"
+#include "ui/Icons.h"
+#include "ui/MainMenu.h"
+#include "ui/ViewSelectionDialog.h"
+#include "ui/WelcomeDialog.h"
+#include "ui/WindowControls.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The smallest buttons a side margin's column of window buttons may have.
+constexpr int kControlsMinSide = 12;
+const QColor kSurround(0x16, 0x16, 0x16);
+
+} // namespace
+
+CMainWindow::CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_dlg(dlg),
+      m_settingsFile(std::move(settingsFile)) {
+    setWindowTitle(CMainDlg::kAppName);
+    setWindowIcon(VigiloIcon(EIcon::App));
+    setObjectName("mainWindow");
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, kSurround);
+    dark.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::ButtonText, QColor(0xdd, 0xdd, 0xdd));
+    dark.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+    setPalette(dark);
+    m_area = new CCameraArea(dlg, this);
+    m_controls = new CWindowControls(dlg, *this);
+    m_menu = new CMainMenu(dlg, this);
+    m_controls->MenuButton()->setMenu(m_menu);
+    QToolButton* cycleButton = m_controls->CycleButton();
+    connect(cycleButton, &QToolButton::toggled, this, [this] { UpdateCycling(); });
+    // What the window's buttons do is in the menu too, for the modes whose
+    // skin leaves room for only a few of them.
+    QAction* full = m_menu->ViewMenu()->addAction("Full screen");
+    full->setShortcut(QKeySequence(Qt::Key_F11));
+    full->setShortcutVisibleInContextMenu(true);
+    connect(full, &QAction::triggered, this, [this] { ToggleFullScreen(); });
+    QAction* cycle = m_menu->ViewMenu()->addAction("Cycle through the cameras");
+    cycle->setCheckable(true);
+    connect(cycle, &QAction::toggled, cycleButton, &QToolButton::setChecked);
+    connect(cycleButton, &QToolButton::toggled, cycle, &QAction::setChecked);
+    MakeShortcuts();
+    MakeTray();
+    m_mode = ViewModeForCode(1);
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshViews(); });
+    // The display clock's rate.
+    m_refreshTimer.start(100);
+    connect(&m_cycleTimer, &QTimer::timeout, this, [this] { CycleOnce(); });
+}
+
+CMainWindow::~CMainWindow() {
+    if (m_tray != nullptr) {
+        m_tray->hide();
+    }
+}
+
+void CMainWindow::MakeShortcuts() {
+    CEventLoop& loop = m_dlg.Loop();
+    struct SKey {
+        QKeySequence keys;
+        std::function<void()> action;
+    };
+    const SKey keys[] = {
+        {QKeySequence("Ctrl+P"),
+         [this, &loop] { loop.Post(kMsgSnapshotButton, 0, m_dlg.View().CurrentSlot()); }},
+        {QKeySequence("Ctrl+R"),
+         [this, &loop] {
+             const int slot = m_dlg.View().CurrentSlot();
+             loop.Post(m_dlg.Recording().IsRunning(kRecVideo, slot) ? kMsgStopManualRecording
+                                                                    : kMsgStartManualRecording,
+                       0, slot);
+         }},
+        {QKeySequence(Qt::Key_PageDown), [&loop] { loop.Post(kMsgNextSlot); }},
+        {QKeySequence(Qt::Key_PageUp), [&loop] { loop.Post(kMsgPreviousSlot); }},
+        {QKeySequence(Qt::Key_F11), [this] { ToggleFullScreen(); }},
+        {QKeySequence("Ctrl+Q"), [&loop] { loop.Post(kMsgExit); }},
+        {QKeySequence(Qt::Key_F10), [this] { m_controls->MenuButton()->showMenu(); }},
+    };
+    for (const SKey& key : keys) {
+        auto* shortcut = new QShortcut(key.keys, this);
+        connect(shortcut, &QShortcut::activated, this, key.action);
+    }
+}
+
+void CMainWindow::MakeTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    m_tray = new QSystemTrayIcon(VigiloIcon(EIcon::App), this);
+    m_tray->setToolTip(CMainDlg::kAppName);
+    auto* menu = new QMenu(this);
+    CEventLoop& loop = m_dlg.Loop();
+    connect(menu->addAction("Show"), &QAction::triggered, this,
+            [&loop] { loop.Post(kMsgTrayIcon); });
+    connect(menu->addAction("Exit"), &QAction::triggered, this, [&loop] { loop.Post(kMsgExit); });
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [&loop](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    loop.Post(kMsgTrayIcon);
+                }
+            });
+    if (m_dlg.Shell().MinimizeToTray()) {
+        m_tray->show();
+    }
+}
+
+SScreenSize CMainWindow::ScreenSize() const {
+    if (m_screenSize) {
+        return m_screenSize();
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    return {screen->size().width(), screen->size().height()};
+}
+
+void CMainWindow::LoadSkin(int skin, QSize size) {
+    m_skinId = skin;
+    m_skin = QPixmap();
+    static const std::string shipped = ShippedSysDataFolder(ExecutablePath());
+    if (shipped.empty()) {
+        return;
+    }
+    QSvgRenderer renderer(QString::fromStdString(JoinPath(shipped, SkinFileName(skin))));
+    if (!renderer.isValid()) {
+        return;
+    }
+    // Drawn at the screen's pixel density, so the skin stays sharp.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.fill(kSurround);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size * ratio)));
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    m_skin = pixmap;
+}
+
+void CMainWindow::ShowFallback(const SViewMode& mode) {
+    move(0, 0);
+    setFixedSize(mode.width, mode.height);
+    LoadSkin(mode.skin, QSize(mode.width, mode.height));
+    update();
+}
+
+void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) {
+    const bool wasFull = isFullScreen();
+    hide();
+    m_mode = mode;
+    const QSize size(mode.width, mode.height);
+    if (wasFull) {
+        showNormal();
+        hide();
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(size);
+    m_area->setGeometry(mode.areaLeft, mode.areaTop, mode.areaWidth, mode.areaHeight);
+    m_area->SetLayout(mode.area, m_dlg.View().CellCount());
+    PlaceControls(mode);
+    LoadSkin(mode.skin, size);
+    if (SkinHasOutline(mode.skin) && !outline.Spans().empty()) {
+        // Each span is one row's visible run; rows come top down and runs
+        // left to right, the banded order a region is made of.
+        std::vector<QRect> rects;
+        rects.reserve(outline.Spans().size());
+        for (const SOutlineSpan& span : outline.Spans()) {
+            rects.emplace_back(span.left, span.y, span.right - span.left, 1);
+        }
+        QRegion region;
+        region.setRects(rects.data(), static_cast<int>(rects.size()));
+        setMask(region);
+    } else {
+        clearMask();
+    }
+    const SScreenSize screen = ScreenSize();
+    move(0, 0);
+    move(std::max(0, (screen.width - size.width()) / 2),
+         std::max(0, (screen.height - size.height()) / 2));
+    UpdateCycling();
+    if (!m_positionRestored) {
+        // The first mode of a run goes back where the user left the window,
+        // and the start-up timers (1022, 1009) show or minimise it.
+        m_positionRestored = true;
+        RestorePosition();
+        return;
+    }
+    show();
+}
+
+void CMainWindow::PlaceControls(const SViewMode& mode) {
+    const int leftMargin = mode.areaLeft;
+    const int rightMargin = mode.width - mode.areaLeft - mode.areaWidth;
+    // A column in the wider side margin, its buttons as large as it allows.
+    const int margin = std::max(leftMargin, rightMargin);
+    const int side = std::min(24, margin - 4);
+    if (side >= kControlsMinSide) {
+        m_controls->Arrange(true, side, false);
+        if (m_controls->Extent().height() + 8 > mode.height) {
+            m_controls->Arrange(true, side, true);
+        }
+        const int left = rightMargin >= leftMargin ? mode.areaLeft + mode.areaWidth : 0;
+        m_controls->move(left + (margin - m_controls->Extent().width()) / 2,
+                         std::max(mode.areaTop, 4));
+    } else {
+        // No margin holds them: the few that must stay at hand sit at the
+        // right end of the last view's button bar.
+        m_controls->Arrange(false, 20, true);
+        const QSize row = m_controls->Extent();
+        m_controls->move(mode.areaLeft + mode.areaWidth - row.width() - 2,
+                         mode.areaTop + mode.areaHeight - row.height());
+    }
+    m_controls->raise();
+    m_controls->show();
+}
+
+void CMainWindow::ToggleFullScreen() {
+    if (isFullScreen()) {
+        // Back to the mode's own window.
+        m_dlg.Loop().Post(kMsgSwitchViewMode, 1, m_dlg.ViewMode());
+        return;
+    }
+    clearMask();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_skin = QPixmap();
+    showFullScreen();
+    m_area->setGeometry(rect());
+    m_controls->Arrange(false, 24, false);
+    m_controls->move(width() - m_controls->Extent().width() - 8, 8);
+}
+
+void CMainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_skin.isNull()) {
+        painter.fillRect(rect(), kSurround);
+    } else {
+        painter.drawPixmap(0, 0, m_skin);
+    }
+}
+
+void CMainWindow::RefreshViews(bool force) {
+    if (isFullScreen() && m_area->geometry() != rect()) {
+        m_area->setGeometry(rect());
+    }
+    m_area->Refresh(force);
+}
+
+void CMainWindow::ShowViewSelection() {
+    if (m_viewSelection == nullptr) {
+        m_viewSelection = new CViewSelectionDialog(m_dlg, this);
+    }
+    m_viewSelection->show();
+    m_viewSelection->raise();
+    m_viewSelection->activateWindow();
+}
+
+void CMainWindow::ShowWelcome() {
+    if (m_welcome == nullptr) {
+        m_welcome = new CWelcomeDialog(m_dlg, this);
+        m_welcome->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_welcome->show();
+    m_welcome->raise();
+    m_welcome->activateWindow();
+}
+
+void CMainWindow::ShowDevicePreview() {
+    if (m_preview == nullptr) {
+        // Closing it ends the preview and frees the device.
+        m_preview = new CDevicePreviewDialog(m_dlg, this);
+    }
+    m_preview->show();
+    m_preview->raise();
+}
+
+void CMainWindow::RestoreWindow() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainWindow::MinimizeWindow(bool toTray) {
+    if (toTray && m_tray != nullptr) {
+        m_tray->show();
+        hide();
+        return;
+    }
+    // Without a notification area a hidden window could not come back.
+    showMinimized();
+}
+
+void CMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_dlg.IsClosed()) {
+        event->accept();
+        return;
+    }
+    // The controller decides (it may ask); the window closes when it has.
+    event->ignore();
+    m_dlg.Loop().Post(kMsgExit);
+}
+
+void CMainWindow::ControllerClosed() {
+    m_refreshTimer.stop();
+    m_cycleTimer.stop();
+    SavePosition();
+    if (m_tray != nullptr) {
+        m_tray->hide();
+    }
+    close();
+}
+
+void CMainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+}
+
+void CMainWindow::mouseMoveEvent(QMouseEvent* event) {
+    // The skinned window has no title bar: it is dragged by its skin.
+    if ((event->buttons() & Qt::LeftButton) && !isFullScreen()) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    }
+}
+
+void CMainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    m_menu->popup(event->globalPos());
+}
+
+int CMainWindow::CyclePeriodSeconds() const {
+    const CGeneralData& general = m_dlg.SysData().m_general;
+    const std::string name = m_dlg.ViewModes().CurrentName();
+    struct SPeriod {
+        const char* name;
+        int seconds;
+    };
+    const SPeriod periods[] = {
+        {"st", general.m_cycleStandard},
+        {"stmini", general.m_cycleStandard},
+        {"longl", general.m_cycleStandard},
+        {"3h", general.m_cycle3H},
+        {"3v", general.m_cycle3V},
+        {"4h", general.m_cycle4H},
+        {"4v", general.m_cycle4V},
+        {"mult800-1", general.m_cycle800},
+        {"mult1024-1", general.m_cycle1024},
+        {"mult800-4", general.m_cycle4x800},
+        {"mult1024-4", general.m_cycle4x1024},
+        {"mult800-9", general.m_cycle9x800},
+        {"mult1024-9", general.m_cycle9x1024},
+    };
+    for (const SPeriod& period : periods) {
+        if (name == period.name) {
+            return period.seconds;
+        }
+    }
+    // The sixteen-camera grids show every slot at once.
+    return 0;
+}
+
+void CMainWindow::UpdateCycling() {
+    const int seconds = CyclePeriodSeconds();
+    const bool on = m_controls->CycleButton()->isChecked() && seconds > 0;
+    m_controls->CycleButton()->setEnabled(seconds > 0);
+    if (on) {
+        m_cycleTimer.start(seconds * 1000);
+    } else {
+        m_cycleTimer.stop();
+    }
+}
+
+void CMainWindow::CycleOnce() {
+    const CViewState& view = m_dlg.View();
+    const int cells = view.CellCount();
+    if (cells <= 1) {
+        m_dlg.Loop().Post(kMsgNextSlot);
+        return;
+    }
+    // The next page that shows a camera; pages start at multiples of the
+    // area's size, as the area places them.
+    const CSlotCameras& slots = m_dlg.SlotCameras();
+    const int pages = (kSlotCount + cells - 1) / cells;
+    const int page = view.FirstShownSlot() / cells;
+    for (int step = 1; step <= pages; ++step) {
+        const int first = ((page + step) % pages) * cells;
+        for (int slot = first; slot < std::min(first + cells, kSlotCount); ++slot) {
+            if (slots.IsOccupied(slot)) {
+                m_dlg.Loop().Post(kMsgSetCurrentSlot, 0, slot);
+                return;
+            }
+        }
+    }
+}
+
+void CMainWindow::RestorePosition() {
+    QSettings settings(QString::fromStdString(m_settingsFile), QSettings::IniFormat);
+    if (!settings.contains("window/pos")) {
+        return;
+    }
+    const QPoint pos = settings.value("window/pos").toPoint();
+    const SScreenSize screen = ScreenSize();
+    // Only where the window is wholly on the screen it is now on.
+    if (pos.x() >= 0 && pos.y() >= 0 && pos.x() + width() <= screen.width &&
+        pos.y() + height() <= screen.height) {
+        move(pos);
+    }
+}
+
+void CMainWindow::SavePosition() {
+    if (isFullScreen()) {
+        return;
+    }
+    QSettings settings(QString::fromStdString(m_settingsFile), QSettings::IniFormat);
+    settings.setValue("window/pos", pos());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/ViewModes.h"
+#include "app/WindowHost.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class CCameraArea;
+class CMainDlg;
+class CMainMenu;
+class CWindowControls;
+class QSystemTrayIcon;
+
+// Vigilo's main window: a view of the controller. It is the controller's
+// window host (view modes, dialogs, tray), draws the skin cut to its outline,
+// holds the camera area and the window's controls, and redraws the views at
+// the display clock's rate. Every command goes to the controller as its
+// message.
+class CMainWindow : public QWidget, public CWindowHost {
+public:
+    using ScreenSizeFn = std::function<SScreenSize()>;
+
+    // `settingsFile`: where the window keeps its position (an INI file).
+    CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* parent = nullptr);
+    ~CMainWindow() override;
+
+    // Tests give the screen size the view modes are checked against.
+    void SetScreenSize(ScreenSizeFn fn) { m_screenSize = std::move(fn); }
+    // One redraw of every view, as the refresh timer does it.
+    void RefreshViews(bool force = false);
+    // After the controller closed: the position is kept, the window closes.
+    void ControllerClosed();
+
+    CCameraArea* Area() const { return m_area; }
+    CWindowControls* Controls() const { return m_controls; }
+    QDialog* ViewSelectionDialog() const { return m_viewSelection; }
+    QDialog* WelcomeDialog() const { return m_welcome; }
+    QDialog* PreviewDialog() const { return m_preview; }
+    QSystemTrayIcon* Tray() const { return m_tray; }
+    bool HasSkin() const { return !m_skin.isNull(); }
+    void ToggleFullScreen();
+    // One step of cycling: the next camera, or the next page of the area
+    // that shows one.
+    void CycleOnce();
+
+    // CWindowHost
+    SScreenSize ScreenSize() const override;
+    void ShowFallback(const SViewMode& mode) override;
+    void ApplyViewMode(const SViewMode& mode, const COutline& outline) override;
+    void ShowViewSelection() override;
+    void ShowWelcome() override;
+    void ShowDevicePreview() override;
+    void RestoreWindow() override;
+    void MinimizeWindow(bool toTray) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void LoadSkin(int skin, QSize size);
+    void PlaceControls(const SViewMode& mode);
+    void MakeShortcuts();
+    void MakeTray();
+    void UpdateCycling();
+    int CyclePeriodSeconds() const;
+    void RestorePosition();
+    void SavePosition();
+
+    CMainDlg& m_dlg;
+    std::string m_settingsFile;
+    ScreenSizeFn m_screenSize;
+    CCameraArea* m_area = nullptr;
+    CWindowControls* m_controls = nullptr;
+    CMainMenu* m_menu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QPointer<QDialog> m_viewSelection;
+    QPointer<QDialog> m_welcome;
+    QPointer<QDialog> m_preview;
+    QPixmap m_skin;
+    int m_skinId = 0;
+    SViewMode m_mode{};
+    bool m_positionRestored = false;
+    QTimer m_refreshTimer;
+    QTimer m_cycleTimer;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,46 @@
+#include "ui/ViewSelectionDialog.h"
+
+#include "app/MainDlg.h"
+#include "app/Messages.h"
+#include "app/ViewModes.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Select the view mode");
+    setObjectName("viewSelection");
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    int index = 0;
+    for (const SViewButton& entry : ViewSelectionButtons()) {
+        const SViewMode& mode = ViewModeForCode(entry.code);
+        auto* button = new QPushButton(mode.label, this);
+        button->setObjectName(QString("viewButton%1").arg(entry.buttonId));
+        button->setAccessibleName(mode.label);
+        button->setToolTip(QString("%1 x %2 window").arg(mode.width).arg(mode.height));
+        button->setAutoDefault(false);
+        grid->addWidget(button, index / 3, index % 3);
+        ++index;
+        const int code = entry.code;
+        const int quiet = entry.quiet ? 1 : 0;
+        connect(button, &QPushButton::clicked, this, [this, &dlg, code, quiet] {
+            // Sent, not posted: the dialog shows itself again above the
+            // window once the switch is done.
+            dlg.Loop().Send(kMsgSwitchViewMode, quiet, code);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QPushButton* CViewSelectionDialog::Button(int buttonId) const {
+    return findChild<QPushButton*>(QString("viewButton%1").arg(buttonId));
+}

@@ -1,0 +1,63 @@
+#include "ui/WelcomeDialog.h"
+
+#include "app/MainDlg.h"
+#include "app/Messages.h"
+#include "ui/Icons.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CWelcomeDialog::CWelcomeDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString("Welcome to %1").arg(CMainDlg::kAppName));
+    setObjectName("welcome");
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QHBoxLayout;
+    auto* logo = new QLabel(this);
+    logo->setPixmap(VigiloIcon(EIcon::App).pixmap(48, 48));
+    heading->addWidget(logo);
+    auto* title = new QLabel(QString("<h2>Welcome to %1</h2>").arg(CMainDlg::kAppName), this);
+    heading->addWidget(title, 1);
+    layout->addLayout(heading);
+
+    const int cameraCount = dlg.SysData().GetCameraCount();
+    auto* text = new QLabel(
+        cameraCount == 0
+            ? "No camera is set up yet. Add the cameras attached to this computer now, "
+              "or set one up step by step."
+            : QString("%1 camera(s) are set up. Cameras attached since can be added now.")
+                  .arg(cameraCount),
+        this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    m_addAll = new QPushButton("Add all attached cameras", this);
+    m_addAll->setAccessibleName("Add all attached cameras");
+    m_addAll->setToolTip("Adds every capture device that is not yet in the camera table");
+    layout->addWidget(m_addAll);
+    connect(m_addAll, &QPushButton::clicked, this, [this, &dlg] {
+        dlg.Loop().Post(kMsgAddAttachedCameras);
+        accept();
+    });
+    m_wizard = new QPushButton("Add a camera with the wizard...", this);
+    m_wizard->setAccessibleName("Add a camera with the wizard");
+    m_wizard->setVisible(dlg.HandlesMessage(kMsgAddCameraWizard));
+    layout->addWidget(m_wizard);
+    connect(m_wizard, &QPushButton::clicked, this, [this, &dlg] {
+        dlg.Loop().Post(kMsgAddCameraWizard);
+        accept();
+    });
+
+    m_showAtStartup = new QCheckBox("Show this dialog at startup", this);
+    m_showAtStartup->setChecked(dlg.Shell().ShowWelcomeAtStart());
+    connect(m_showAtStartup, &QCheckBox::toggled, this,
+            [&dlg](bool on) { dlg.SetShowWelcomeAtStart(on); });
+    layout->addWidget(m_showAtStartup);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
