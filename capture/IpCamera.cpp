@@ -12,6 +12,14 @@ namespace {
 
 // Fetch buffer for one answer, head included.
 constexpr std::size_t kFetchBufferBytes = 524288;
+// Enough for the head of any answer, and for the first part of a stream.
+constexpr std::size_t kProbeBytes = 16384;
+
+// An MJPEG camera's answer: one JPEG after the other, without end.
+bool IsStreamAnswer(const CHttpResponse& response) {
+    return response.HasStatusLine() && response.Status() >= 200 && response.Status() <= 299 &&
+           StartsWithNoCase(Trim(response.Header("content-type")), "multipart/x-mixed-replace");
+}
 
 // 1..65535, or -1.
 int ParsePort(const std::string& text) {
@@ -159,6 +167,8 @@ const char* IpFetchErrorText(EIpFetchError error) {
         return "the user name or password holds a line break";
     case EIpFetchError::Resources:
         return "not enough memory or system resources for the picture";
+    case EIpFetchError::StreamAnswer:
+        return "the camera answers with a video stream";
     }
     return "unknown error";
 }
@@ -209,6 +219,10 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
     httpOptions.m_cancelFd = options.m_cancelFd;
     httpOptions.m_nameLookup = options.m_nameLookup;
     CHttpClient client(httpOptions);
+    SHttpClientOptions probeOptions = httpOptions;
+    probeOptions.m_maxResponseBytes = kProbeBytes;
+    CHttpClient probeClient(probeOptions);
+    bool probing = options.m_detectStream;
 
     // At most two requests: the first with what the cache knows, and after a
     // 401 one more answering the fresh challenge.
@@ -216,9 +230,19 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         const std::string authorization =
             haveUser ? auth.Authorization(settings.m_ipUser, settings.m_ipPassword, "GET", target)
                      : std::string();
+        const std::string request = BuildRequest(target, hostHeader, authorization);
         CHttpResponse response;
-        const EHttpError error =
-            client.Exchange(host, port, BuildRequest(target, hostHeader, authorization), response);
+        EHttpError error = (probing ? probeClient : client).Exchange(host, port, request, response);
+        if (IsStreamAnswer(response))
+            return Fail(result, EIpFetchError::StreamAnswer);
+        if (probing && error == EHttpError::TooLarge) {
+            // A picture larger than the probe: fetch it whole.
+            probing = false;
+            response = CHttpResponse();
+            error = client.Exchange(host, port, request, response);
+            if (IsStreamAnswer(response))
+                return Fail(result, EIpFetchError::StreamAnswer);
+        }
         if (result)
             result->m_httpError = error;
         if (error != EHttpError::None && !response.EndedBySilence())

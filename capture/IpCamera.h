@@ -40,6 +40,9 @@ enum class EIpFetchError {
     BadCredentials,
     // Memory or another system resource ran out during the fetch.
     Resources,
+    // The camera answers with an endless MJPEG stream
+    // (multipart/x-mixed-replace): it is to be read as a stream.
+    StreamAnswer,
 };
 
 const char* IpFetchErrorText(EIpFetchError error);
@@ -56,6 +59,11 @@ struct SIpFetchOptions {
     // The camera's name lookups, kept between fetches so that a hanging name
     // server holds one lookup thread, not one per fetch; null: one per fetch.
     CHttpNameLookup* m_nameLookup = nullptr;
+    // Read only the head of a large answer first, so that a camera that
+    // answers with an endless stream is told at once (StreamAnswer) instead
+    // of after the 512 KB buffer has filled. A large picture then costs one
+    // request more: meant for a camera's first fetch.
+    bool m_detectStream = false;
 };
 
 struct SIpFetchResult {
