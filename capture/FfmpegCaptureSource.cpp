@@ -446,8 +446,10 @@ bool CFfmpegCaptureSource::DropWhenBehind(Input& in) {
     }
     const AVRational base = in.format->streams[in.stream]->time_base;
     const CStreamLag::Seconds streamTime(static_cast<double>(p->pts) * av_q2d(base));
-    const CStreamLag::Seconds readTime =
-        std::chrono::duration_cast<CStreamLag::Seconds>(m_clock.Monotonic().time_since_epoch());
+    // Real time, whatever the source's clock: this measures how fast the
+    // decoder really is against the camera, not a rule of time.
+    const CStreamLag::Seconds readTime = std::chrono::duration_cast<CStreamLag::Seconds>(
+        SystemClock().Monotonic().time_since_epoch());
     const bool behind = in.lag.Update(streamTime, readTime);
     const bool key = (p->flags & AV_PKT_FLAG_KEY) != 0;
     if (behind) {
