@@ -104,7 +104,6 @@ int CNetworkCameraSource::StartStream(bool mjpeg) {
         // TCP: no lost packets, one connection through any firewall.
         options["rtsp_transport"] = "tcp";
         options["timeout"] = timeout;
-        options["allowed_media_types"] = "video";
     }
     const int opened = m_stream.OpenStream(url, format, options);
     SetLastError(m_stream.LastError());

@@ -6,7 +6,7 @@ RTSP, optionally behind a Basic login. Prints the port it listens on as its
 first output line and serves until its standard input closes or it is killed.
 
 usage: rtsp_server.py PORT [--user U --password P] [--size WxH] [--rate N]
-                           [--codec h264|h265] [--bitrate KBITS]
+                           [--codec h264|h265|audio] [--bitrate KBITS]
 PORT 0 picks a free port.
 """
 import argparse
@@ -20,6 +20,9 @@ from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 
 
 def launch_line(args):
+    if args.codec == "audio":
+        return ("( audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! "
+                "mulawenc ! rtppcmupay name=pay0 pt=0 )")
     width, height = args.size.split("x")
     caps = f"video/x-raw,width={width},height={height},framerate={args.rate}/1"
     if args.codec == "h265":
@@ -38,7 +41,7 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--size", default="320x240")
     parser.add_argument("--rate", type=int, default=10)
-    parser.add_argument("--codec", default="h264", choices=["h264", "h265"])
+    parser.add_argument("--codec", default="h264", choices=["h264", "h265", "audio"])
     parser.add_argument("--bitrate", type=int, default=1000)
     args = parser.parse_args()
 
