@@ -470,6 +470,13 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     if (f->width <= 0 || f->height <= 0 || f->format == AV_PIX_FMT_NONE) {
         return false;
     }
+    // A stream sends more frames than the display grabs: only a frame that
+    // someone asked for since the last one is converted, and the first after
+    // a (re)connection, which tells that the camera is live. The picture a
+    // grab gets is then at most one grab interval old.
+    if (m_target->stream && m_latest.IsLive() && !m_wanted.exchange(false)) {
+        return true;
+    }
     bool fullRange = false;
     const AVPixelFormat source = PlainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
     in.converter =
@@ -520,6 +527,7 @@ int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
     if (!IsOpened()) {
         return 0;
     }
+    m_wanted.store(true);
     return m_latest.CopyNewest(buffer, bufferBytes, size, m_tuning.firstFrameWait);
 }
 

@@ -63,7 +63,8 @@ public:
     // loss, so a camera that is down when the program starts is picked up
     // when it comes. LastFailure() tells why no frame has come. A reader that
     // falls behind the camera drops frames (whole pictures up to the next key
-    // frame) instead of letting them queue.
+    // frame) instead of letting them queue, and a decoded frame is converted
+    // to the frame layout only when a grab has asked for one since the last.
     int OpenStream(const std::string& url, const std::string& format,
                    const std::map<std::string, std::string>& options = {});
 
@@ -118,6 +119,8 @@ private:
     std::atomic<int> m_openAttempts{0};
     std::atomic<EStreamFailure> m_failure{EStreamFailure::None};
     std::atomic<uint64_t> m_dropped{0};
+    // A grab came since the reader last converted a stream's frame.
+    std::atomic<bool> m_wanted{true};
     bool m_hadInput = false; // reader thread only: the input was open once
     std::atomic<bool> m_stop{false};
     CClockWaiter m_waiter;

@@ -23,6 +23,10 @@
 class CNetworkCameraSource : public CCaptureSource {
 public:
     struct Tuning {
+        // One decoder thread per stream: the least CPU time and memory per
+        // stream, and no frame of delay per extra thread; many cameras share
+        // the cores anyway.
+        Tuning() { stream.decoderThreads = 1; }
         CFfmpegCaptureSource::Tuning stream;
         SIpFetchOptions fetch;
         int fetchIntervalMs = CIpCameraSource::kFetchIntervalMs;

@@ -5,8 +5,6 @@
 // on its first output line and serves until its standard input closes, so it
 // also ends with the test process. Kill and Start again on the same port play
 // a camera that dies and comes back.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

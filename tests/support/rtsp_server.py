@@ -6,7 +6,7 @@ RTSP, optionally behind a Basic login. Prints the port it listens on as its
 first output line and serves until its standard input closes or it is killed.
 
 usage: rtsp_server.py PORT [--user U --password P] [--size WxH] [--rate N]
-                           [--codec h264|h265|audio] [--bitrate KBITS]
+                           [--codec h264|h265|audio] [--bitrate KBITS] [--file CLIP.mkv]
 PORT 0 picks a free port.
 """
 import argparse
@@ -20,6 +20,11 @@ from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 
 
 def launch_line(args):
+    if args.file:
+        # A recorded H.264 clip, sent at its own pace: the server costs next
+        # to nothing, so a benchmark measures the client alone.
+        return (f"( filesrc location={args.file} ! matroskademux ! h264parse ! "
+                f"rtph264pay name=pay0 pt=96 config-interval=1 )")
     if args.codec == "audio":
         return ("( audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! "
                 "mulawenc ! rtppcmupay name=pay0 pt=0 )")
@@ -43,6 +48,7 @@ def main():
     parser.add_argument("--rate", type=int, default=10)
     parser.add_argument("--codec", default="h264", choices=["h264", "h265", "audio"])
     parser.add_argument("--bitrate", type=int, default=1000)
+    parser.add_argument("--file", default="", help="serve this H.264 Matroska clip instead")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -52,7 +58,8 @@ def main():
 
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch(launch_line(args))
-    factory.set_shared(True)
+    # Every client of a clip gets it from its start.
+    factory.set_shared(not args.file)
     if args.user:
         auth = GstRtspServer.RTSPAuth()
         token = GstRtspServer.RTSPToken()
