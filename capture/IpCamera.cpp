@@ -2,6 +2,8 @@
 
 #include "base/StringUtil.h"
 #include "capture/IpCameraJpeg.h"
+#include "capture/StreamCameras.h"
+#include "capture/StreamUrl.h"
 #include "net/HttpClient.h"
 #include "net/HttpResponse.h"
 
@@ -181,6 +183,13 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         return Fail(result, EIpFetchError::NoUrl);
     if (!frame || width < 1 || height < 1)
         return Fail(result, EIpFetchError::BadFrame);
+    // A camera that is a stream gives one picture out of its running stream.
+    const std::string key = StreamCameraKey(settings.m_ipUrl, settings.m_ipUser,
+                                            settings.m_ipPassword, settings.m_ipPort);
+    if (GrabStreamCameraFrame(key, frame, SFrameSize{width, height}))
+        return true;
+    if (IsRtspUrl(settings.m_ipUrl))
+        return Fail(result, EIpFetchError::StreamAnswer);
     // A line break would end the Digest user name's header line early and let
     // the rest pass as headers of its own; no camera account holds one.
     for (const std::string* text : {&settings.m_ipUser, &settings.m_ipPassword}) {

@@ -72,7 +72,10 @@ struct SIpFetchResult {
     EHttpError m_httpError = EHttpError::None; // the transport's own reason
 };
 
-// Fetches one picture from the camera and draws it stretched into frame
+// Fetches one picture from the camera and draws it stretched into frame.
+// A stream camera (StreamCameras.h) open in this process gives its newest
+// frame instead; an RTSP camera that is not open fails with StreamAnswer.
+// Otherwise: fetches one picture from the camera and draws it stretched into frame
 // (width x height, BGR, bottom row first). One blocking exchange with
 // time-outs; on failure false, with the frame left as the caller prepared it.
 // A camera that keeps the connection open after an answer without a length

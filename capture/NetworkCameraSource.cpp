@@ -3,6 +3,7 @@
 #include "base/StringUtil.h"
 #include "capture/CaptureErrors.h"
 #include "capture/FfmpegLogMask.h"
+#include "capture/StreamCameras.h"
 #include "capture/StreamUrl.h"
 
 #include <chrono>
@@ -69,6 +70,7 @@ int CNetworkCameraSource::Open(const std::string& deviceId) {
         SetLastError(m_jpeg.LastError());
     }
     if (opened != 1) {
+        UnregisterStreamCamera(Key(), this);
         m_mode.store(kNone);
         return 0;
     }
@@ -92,6 +94,7 @@ void CNetworkCameraSource::OnFetched(bool ok) {
 }
 
 int CNetworkCameraSource::StartStream(bool mjpeg) {
+    RegisterStreamCamera(Key(), this);
     const std::string url = StreamUrlWithLogin(m_settings.m_ipUrl, m_settings.m_ipUser,
                                                m_settings.m_ipPassword, m_settings.m_ipPort);
     const std::string timeout = Microseconds(m_tuning.stream.openTimeout);
@@ -132,7 +135,10 @@ int CNetworkCameraSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
 
 void CNetworkCameraSource::Close() {
     SetOpened(0);
+    // The JPEG worker, which may start the stream, ends first; then no one
+    // reaches the stream through the index any more.
     m_jpeg.Close();
+    UnregisterStreamCamera(Key(), this);
     m_stream.Close();
     m_mode.store(kNone);
 }
@@ -177,6 +183,11 @@ std::string CNetworkCameraSource::FailureText() const {
 
 int CNetworkCameraSource::Attempts() const {
     return m_fetches.load() + m_stream.OpenAttempts();
+}
+
+std::string CNetworkCameraSource::Key() const {
+    return StreamCameraKey(m_settings.m_ipUrl, m_settings.m_ipUser, m_settings.m_ipPassword,
+                           m_settings.m_ipPort);
 }
 
 std::string CNetworkCameraSource::ShownUrl() const {

@@ -69,6 +69,7 @@ private:
 
     void OnFetched(bool ok);
     int StartStream(bool mjpeg);
+    std::string Key() const;
 
     const SIpCameraSettings m_settings;
     const Tuning m_tuning;

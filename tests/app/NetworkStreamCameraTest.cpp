@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -121,7 +122,11 @@ TEST_F(NetworkStreamCameraTest, MotionFiresAndALostStreamComesBackWithItsLogLine
 
     // The ball moves: the snapshot alert fires.
     ASSERT_TRUE(RunUntil([&] { return Logged("[Motion Detection] Porch"); }));
-    EXPECT_TRUE(fs::exists(m_folder / "snapshot_output"));
+    // The snapshot pictures the stream.
+    const auto snapshots = fs::directory_iterator(m_folder / "snapshot_output");
+    EXPECT_TRUE(std::any_of(fs::begin(snapshots), fs::end(snapshots), [](const auto& entry) {
+        return entry.path().extension() == ".jpg" && entry.file_size() > 1000;
+    }));
 
     // The camera dies and comes back on the same address.
     server.Kill();

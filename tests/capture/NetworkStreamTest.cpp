@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -94,9 +95,21 @@ TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
     EXPECT_EQ(source.Size(), (SFrameSize{352, 288}));
     EXPECT_TRUE(SeesMovement(source));
 
+    // A one-picture fetch of the camera (a snapshot, a recording) takes the
+    // open stream's newest frame, stretched, without a session of its own.
+    const SIpCameraSettings settings = Camera(RtspUrl(server.Port()));
+    std::vector<uint8_t> small(FrameBytes(176, 144), 0);
+    SIpFetchResult result;
+    EXPECT_TRUE(FetchIpFrame(settings, small.data(), 176, 144, {}, &result))
+        << IpFetchErrorText(result.m_error);
+    EXPECT_NE(std::count(small.begin(), small.end(), 0), static_cast<long>(small.size()));
+
     source.Close();
     EXPECT_FALSE(source.IsLive());
     EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
+    // Closed, the stream is no longer there to picture, and RTSP is no JPEG.
+    EXPECT_FALSE(FetchIpFrame(settings, small.data(), 176, 144, {}, &result));
+    EXPECT_EQ(result.m_error, EIpFetchError::StreamAnswer);
 }
 
 TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
