@@ -98,7 +98,9 @@ int CNetworkCameraSource::StartStream(bool mjpeg) {
     const std::string url = StreamUrlWithLogin(m_settings.m_ipUrl, m_settings.m_ipUser,
                                                m_settings.m_ipPassword, m_settings.m_ipPort);
     const std::string timeout = Microseconds(m_tuning.stream.openTimeout);
-    std::map<std::string, std::string> options;
+    // A second of stream tells its size and format; FFmpeg's default of five
+    // makes a camera's first picture wait seconds longer.
+    std::map<std::string, std::string> options = {{"analyzeduration", "1000000"}};
     std::string format;
     if (mjpeg) {
         format = "mpjpeg";
