@@ -112,6 +112,16 @@ TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
     EXPECT_EQ(result.m_error, EIpFetchError::StreamAnswer);
 }
 
+TEST(NetworkStream, H265CameraIsReadAsWell) {
+    CScriptServer server("rtsp_server.py", {"--codec", "h265"});
+    ASSERT_TRUE(server.Start());
+    CNetworkCameraSource source(Camera(RtspUrl(server.Port())), {}, nullptr, FastTuning());
+    ASSERT_EQ(source.Open("cam"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); })) << source.FailureText();
+    EXPECT_TRUE(SeesMovement(source));
+    EXPECT_EQ(source.Size(), (SFrameSize{320, 240}));
+}
+
 TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
     const std::string password = "s3cr:t@/pw";
     CScriptServer server("rtsp_server.py", {"--user", "viewer", "--password", password});
