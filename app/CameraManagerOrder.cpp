@@ -1,5 +1,7 @@
 #include "app/CameraManagerOrder.h"
 
+#include "capture/StreamUrl.h"
+
 #include <utility>
 
 CCameraManagerOrder::CCameraManagerOrder(const CSysData& sysData) {
@@ -30,7 +32,8 @@ std::vector<std::string> CCameraManagerOrder::RowTexts(const CSysData& sysData, 
         std::to_string(row + 1),
         camera.m_name,
         camera.m_type,
-        camera.IsWebcam() ? camera.m_deviceName : camera.m_ipUrl,
+        // A login typed into a camera's URL is not for everyone's eyes.
+        camera.IsWebcam() ? camera.m_deviceName : MaskCredentials(camera.m_ipUrl),
         camera.m_enabled == 1 ? "Yes" : "No",
         camera.m_status,
         camera.m_createdTime,

@@ -1,6 +1,7 @@
 #include "app/CameraSettingsCheck.h"
 
 #include "base/StringUtil.h"
+#include "capture/StreamUrl.h"
 
 #include <cstddef>
 
@@ -127,4 +128,18 @@ void ResetCameraSettings(CCameraData& camera) {
     reset.m_reserved3 = camera.m_reserved3;
     reset.m_reserved4 = camera.m_reserved4;
     camera = reset;
+}
+
+SNetworkPreview PreviewNetworkCamera(const CCameraData& camera, std::chrono::milliseconds limit) {
+    const SIpCameraSettings settings{camera.m_ipUrl, camera.m_ipPort, camera.m_ipUser,
+                                     camera.m_ipPassword};
+    return PreviewNetworkCamera(settings, SFrameSize{}, limit);
+}
+
+std::string NetworkPreviewText(const CCameraData& camera, const SNetworkPreview& preview) {
+    if (preview.m_ok) {
+        return {};
+    }
+    return "No picture from " + MaskCredentials(Trim(camera.m_ipUrl)) + ": " +
+           preview.m_failureText;
 }

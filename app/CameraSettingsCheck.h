@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "capture/NetworkCameraPreview.h"
 #include "config/CameraData.h"
 #include "config/SysData.h"
 
@@ -36,3 +38,14 @@ std::string ResetQuestionText(const std::string& cameraName);
 // how it is reached stay: its name, type, device, network address and login,
 // status, created time and the reserved fields kept for the stored file.
 void ResetCameraSettings(CCameraData& camera);
+
+// The preview of a network camera in the camera settings and the add-camera
+// wizard: reads the edited camera once (JPEG, RTSP or MJPEG alike) and gives
+// its first frame or the exact failure. Blocks up to `limit`: run it on the
+// preview's own thread.
+SNetworkPreview PreviewNetworkCamera(const CCameraData& camera,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// What the preview shows instead of a picture: the camera's URL with its
+// login masked, and why no picture came. "" when the preview has a picture.
+std::string NetworkPreviewText(const CCameraData& camera, const SNetworkPreview& preview);

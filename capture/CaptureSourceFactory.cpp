@@ -2,7 +2,7 @@
 
 #include "capture/DemoCaptureSource.h"
 #include "capture/FfmpegCaptureSource.h"
-#include "capture/IpCameraSource.h"
+#include "capture/NetworkCameraSource.h"
 
 std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
                                                     const std::string& displayName) {
@@ -20,7 +20,7 @@ std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
 std::unique_ptr<CCaptureSource> CreateNetworkCameraSource(const SIpCameraSettings& settings,
                                                           const std::string& displayName,
                                                           SFrameSize frameSize, CClock* clock) {
-    auto source = std::make_unique<CIpCameraSource>(settings, frameSize, clock);
+    auto source = std::make_unique<CNetworkCameraSource>(settings, frameSize, clock);
     source->m_deviceId = settings.m_ipUrl;
     source->m_displayName = displayName;
     return source;

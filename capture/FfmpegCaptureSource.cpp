@@ -3,6 +3,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/FrameAlloc.h"
 #include "capture/FrameSizeChoice.h"
+#include "capture/StreamLag.h"
 #include "capture/V4l2Devices.h"
 
 #include <algorithm>
@@ -74,6 +75,8 @@ struct CFfmpegCaptureSource::InputTarget {
     std::map<std::string, std::string> options;
     // A V4L2 device: its frame size is negotiated at every open.
     bool v4l2 = false;
+    // A network stream: opened by the reader, which drops frames when behind.
+    bool stream = false;
 };
 
 struct CFfmpegCaptureSource::Input {
@@ -91,6 +94,10 @@ struct CFfmpegCaptureSource::Input {
     int convFormat = AV_PIX_FMT_NONE;
     CClock::MonoTime lastFrame;
     bool delivered = false;
+    CStreamLag lag;
+    // Behind the camera: packets are dropped up to the next key frame after
+    // it has caught up, so no picture is decoded against a missing one.
+    bool dropping = false;
 
     ~Input() {
         sws_freeContext(converter);
@@ -144,6 +151,18 @@ int CFfmpegCaptureSource::OpenInput(const std::string& url, const std::string& f
     return Start(std::move(target), url);
 }
 
+int CFfmpegCaptureSource::OpenStream(const std::string& url, const std::string& format,
+                                     const std::map<std::string, std::string>& options) {
+    Close();
+    SetLastError(0);
+    auto target = std::make_unique<InputTarget>();
+    target->url = url;
+    target->format = format;
+    target->options = options;
+    target->stream = true;
+    return Start(std::move(target), url);
+}
+
 int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::string& openedId) {
     try {
         m_target = std::move(target);
@@ -152,15 +171,23 @@ int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::
         m_interrupt.stop.store(false);
         m_reconnects.store(0);
         m_reopenAttempts.store(0);
+        m_openAttempts.store(0);
+        m_failure.store(EStreamFailure::None);
+        m_dropped.store(0);
+        m_hadInput = false;
         m_latest.Reset();
 
-        int error = 0;
-        std::unique_ptr<Input> input = OpenNow(error);
-        if (!input) {
-            SetLastError(error);
-            return 0;
+        std::unique_ptr<Input> input;
+        if (!m_target->stream) {
+            int error = 0;
+            input = OpenAndCount(error);
+            if (!input) {
+                SetLastError(error);
+                return 0;
+            }
+            SetSize(input->out);
+            m_hadInput = true;
         }
-        SetSize(input->out);
         try {
             m_reader = std::thread(&CFfmpegCaptureSource::ReaderLoop, this, std::move(input));
         } catch (const std::system_error&) {
@@ -176,7 +203,19 @@ int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::
     }
 }
 
-std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& errorCode) {
+std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenAndCount(int& errorCode) {
+    EStreamFailure failure = EStreamFailure::None;
+    std::unique_ptr<Input> input = OpenNow(errorCode, failure);
+    if (!input && failure == EStreamFailure::None) {
+        failure = EStreamFailure::Unreadable;
+    }
+    m_failure.store(failure);
+    ++m_openAttempts;
+    return input;
+}
+
+std::unique_ptr<CFfmpegCaptureSource::Input>
+CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
     const InputTarget& target = *m_target;
     auto in = std::make_unique<Input>();
     AVDictionary* options = nullptr;
@@ -234,32 +273,42 @@ std::unique_ptr<CFfmpegCaptureSource::Input> CFfmpegCaptureSource::OpenNow(int& 
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
         errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
+        failure = StreamFailureOfError(r);
         return nullptr;
     }
     // A V4L2 device describes its stream fully when opened; probing it would
     // spin on a non-blocking device.
-    if (!target.v4l2 && avformat_find_stream_info(in->format, nullptr) < 0) {
-        errorCode = kCaptureErrVideoStream;
-        return nullptr;
+    if (!target.v4l2) {
+        r = avformat_find_stream_info(in->format, nullptr);
+        if (r < 0) {
+            errorCode = kCaptureErrVideoStream;
+            failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : EStreamFailure::NoVideoStream;
+            return nullptr;
+        }
     }
     in->stream = av_find_best_stream(in->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (in->stream < 0) {
         errorCode = kCaptureErrVideoStream;
+        failure = EStreamFailure::NoVideoStream;
         return nullptr;
     }
     const AVCodecParameters* par = in->format->streams[in->stream]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (codec == nullptr) {
         errorCode = kCaptureErrDecoder;
+        failure = EStreamFailure::CodecUnsupported;
         return nullptr;
     }
     in->decoder = avcodec_alloc_context3(codec);
     if (in->decoder == nullptr || avcodec_parameters_to_context(in->decoder, par) < 0) {
         errorCode = kCaptureErrDecoder;
+        failure = EStreamFailure::CodecUnsupported;
         return nullptr;
     }
+    in->decoder->thread_count = m_tuning.decoderThreads;
     if (avcodec_open2(in->decoder, codec, nullptr) < 0) {
         errorCode = kCaptureErrOpenDecoder;
+        failure = EStreamFailure::CodecUnsupported;
         return nullptr;
     }
     in->packet = av_packet_alloc();
@@ -320,17 +369,23 @@ void CFfmpegCaptureSource::ReadOrReopen(std::unique_ptr<Input>& input,
                                         std::chrono::milliseconds& delay) {
     if (!input) {
         int error = 0;
-        input = OpenNow(error);
+        input = OpenAndCount(error);
         // The pause is fixed before the attempt is counted, so whoever
         // watches the count knows the pause has begun.
         const CClock::MonoTime resume = m_clock.Monotonic() + delay;
-        ++m_reopenAttempts;
+        if (m_hadInput) {
+            ++m_reopenAttempts;
+        }
         if (!input) {
+            SetLastError(error);
             m_waiter.WaitUntil(resume);
             delay = std::min(delay * 2, m_tuning.reconnectMax);
             return;
         }
-        ++m_reconnects;
+        if (m_hadInput) {
+            ++m_reconnects;
+        }
+        m_hadInput = true;
         // A stream that comes back at another size is reported through
         // Size() and the size of the grabbed frames.
         if (!(input->out == Size())) {
@@ -367,7 +422,8 @@ int CFfmpegCaptureSource::ReadStep(Input& in) {
         return -1; // end of stream, device gone, or interrupted
     }
     bool got = false;
-    if (in.packet->stream_index == in.stream && avcodec_send_packet(in.decoder, in.packet) >= 0) {
+    if (in.packet->stream_index == in.stream && !DropWhenBehind(in) &&
+        avcodec_send_packet(in.decoder, in.packet) >= 0) {
         while (avcodec_receive_frame(in.decoder, in.frame) >= 0) {
             got = Deliver(in) || got;
             av_frame_unref(in.frame);
@@ -383,10 +439,43 @@ int CFfmpegCaptureSource::ReadStep(Input& in) {
     return m_clock.Monotonic() > stalledAt ? -1 : 0;
 }
 
+bool CFfmpegCaptureSource::DropWhenBehind(Input& in) {
+    const AVPacket* p = in.packet;
+    if (!m_target->stream || p->pts == AV_NOPTS_VALUE) {
+        return false;
+    }
+    const AVRational base = in.format->streams[in.stream]->time_base;
+    const CStreamLag::Seconds streamTime(static_cast<double>(p->pts) * av_q2d(base));
+    // Real time, whatever the source's clock: this measures how fast the
+    // decoder really is against the camera, not a rule of time.
+    const CStreamLag::Seconds readTime = std::chrono::duration_cast<CStreamLag::Seconds>(
+        SystemClock().Monotonic().time_since_epoch());
+    const bool behind = in.lag.Update(streamTime, readTime);
+    const bool key = (p->flags & AV_PKT_FLAG_KEY) != 0;
+    if (behind) {
+        in.dropping = true;
+    } else if (in.dropping && key) {
+        in.dropping = false;
+    }
+    // While behind, key frames alone are decoded: they need no other picture.
+    const bool drop = in.dropping && !(behind && key);
+    if (drop) {
+        ++m_dropped;
+    }
+    return drop;
+}
+
 bool CFfmpegCaptureSource::Deliver(Input& in) {
     const AVFrame* f = in.frame;
     if (f->width <= 0 || f->height <= 0 || f->format == AV_PIX_FMT_NONE) {
         return false;
+    }
+    // A stream sends more frames than the display grabs: only a frame that
+    // someone asked for since the last one is converted, and the first after
+    // a (re)connection, which tells that the camera is live. The picture a
+    // grab gets is then at most one grab interval old.
+    if (m_target->stream && m_latest.IsLive() && !m_wanted.exchange(false)) {
+        return true;
     }
     bool fullRange = false;
     const AVPixelFormat source = PlainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
@@ -438,6 +527,7 @@ int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
     if (!IsOpened()) {
         return 0;
     }
+    m_wanted.store(true);
     return m_latest.CopyNewest(buffer, bufferBytes, size, m_tuning.firstFrameWait);
 }
 

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "capture/CaptureSource.h"
 #include "capture/LatestFrame.h"
+#include "capture/StreamFailure.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,8 @@ public:
         std::chrono::milliseconds openTimeout{10000};
         // No frame for this long: the input counts as lost.
         std::chrono::milliseconds stallTimeout{5000};
+        // Decoder threads; 0 lets FFmpeg choose by the number of cores.
+        int decoderThreads = 0;
     };
 
     CFfmpegCaptureSource();
@@ -55,6 +58,16 @@ public:
     int OpenInput(const std::string& url, const std::string& format,
                   const std::map<std::string, std::string>& options = {});
 
+    // A network camera's stream: as OpenInput, but Open returns 1 at once and
+    // the reader connects in the background, with the same pauses as after a
+    // loss, so a camera that is down when the program starts is picked up
+    // when it comes. LastFailure() tells why no frame has come. A reader that
+    // falls behind the camera drops frames (whole pictures up to the next key
+    // frame) instead of letting them queue, and a decoded frame is converted
+    // to the frame layout only when a grab has asked for one since the last.
+    int OpenStream(const std::string& url, const std::string& format,
+                   const std::map<std::string, std::string>& options = {});
+
     int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
 
     // Returns promptly, even while the reader waits on a dead input.
@@ -67,6 +80,13 @@ public:
     // Attempts to open the input again after it had been lost, failed ones too.
     int ReopenAttempts() const { return m_reopenAttempts.load(); }
     uint64_t FramesDelivered() const { return m_latest.Published(); }
+    // Attempts to open the input, the first one included, that have ended.
+    int OpenAttempts() const { return m_openAttempts.load(); }
+    // Why the latest attempt to open or read the input failed; None once it
+    // delivers.
+    EStreamFailure LastFailure() const { return m_failure.load(); }
+    // Packets left undecoded because the reader had fallen behind.
+    uint64_t PacketsDropped() const { return m_dropped.load(); }
 
     // Interrupt state shared with FFmpeg's blocking calls.
     struct Interrupt {
@@ -80,7 +100,9 @@ private:
     struct Input;
 
     int Start(std::unique_ptr<InputTarget> target, const std::string& openedId);
-    std::unique_ptr<Input> OpenNow(int& errorCode);
+    std::unique_ptr<Input> OpenNow(int& errorCode, EStreamFailure& failure);
+    std::unique_ptr<Input> OpenAndCount(int& errorCode);
+    bool DropWhenBehind(Input& input);
     void ReaderLoop(std::unique_ptr<Input> input);
     // One step of the reader: open a lost input again, or read from it.
     void ReadOrReopen(std::unique_ptr<Input>& input, std::chrono::milliseconds& delay);
@@ -94,6 +116,12 @@ private:
     Interrupt m_interrupt;
     std::atomic<int> m_reconnects{0};
     std::atomic<int> m_reopenAttempts{0};
+    std::atomic<int> m_openAttempts{0};
+    std::atomic<EStreamFailure> m_failure{EStreamFailure::None};
+    std::atomic<uint64_t> m_dropped{0};
+    // A grab came since the reader last converted a stream's frame.
+    std::atomic<bool> m_wanted{true};
+    bool m_hadInput = false; // reader thread only: the input was open once
     std::atomic<bool> m_stop{false};
     CClockWaiter m_waiter;
     std::thread m_reader;

@@ -2,6 +2,8 @@
 
 #include "base/StringUtil.h"
 #include "capture/IpCameraJpeg.h"
+#include "capture/StreamCameras.h"
+#include "capture/StreamUrl.h"
 #include "net/HttpClient.h"
 #include "net/HttpResponse.h"
 
@@ -12,6 +14,14 @@ namespace {
 
 // Fetch buffer for one answer, head included.
 constexpr std::size_t kFetchBufferBytes = 524288;
+// Enough for the head of any answer, and for the first part of a stream.
+constexpr std::size_t kProbeBytes = 16384;
+
+// An MJPEG camera's answer: one JPEG after the other, without end.
+bool IsStreamAnswer(const CHttpResponse& response) {
+    return response.HasStatusLine() && response.Status() >= 200 && response.Status() <= 299 &&
+           StartsWithNoCase(Trim(response.Header("content-type")), "multipart/x-mixed-replace");
+}
 
 // 1..65535, or -1.
 int ParsePort(const std::string& text) {
@@ -159,6 +169,8 @@ const char* IpFetchErrorText(EIpFetchError error) {
         return "the user name or password holds a line break";
     case EIpFetchError::Resources:
         return "not enough memory or system resources for the picture";
+    case EIpFetchError::StreamAnswer:
+        return "the camera answers with a video stream";
     }
     return "unknown error";
 }
@@ -171,6 +183,13 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         return Fail(result, EIpFetchError::NoUrl);
     if (!frame || width < 1 || height < 1)
         return Fail(result, EIpFetchError::BadFrame);
+    // A camera that is a stream gives one picture out of its running stream.
+    const std::string key = StreamCameraKey(settings.m_ipUrl, settings.m_ipUser,
+                                            settings.m_ipPassword, settings.m_ipPort);
+    if (GrabStreamCameraFrame(key, frame, SFrameSize{width, height}))
+        return true;
+    if (IsRtspUrl(settings.m_ipUrl))
+        return Fail(result, EIpFetchError::StreamAnswer);
     // A line break would end the Digest user name's header line early and let
     // the rest pass as headers of its own; no camera account holds one.
     for (const std::string* text : {&settings.m_ipUser, &settings.m_ipPassword}) {
@@ -209,6 +228,10 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
     httpOptions.m_cancelFd = options.m_cancelFd;
     httpOptions.m_nameLookup = options.m_nameLookup;
     CHttpClient client(httpOptions);
+    SHttpClientOptions probeOptions = httpOptions;
+    probeOptions.m_maxResponseBytes = kProbeBytes;
+    CHttpClient probeClient(probeOptions);
+    bool probing = options.m_detectStream;
 
     // At most two requests: the first with what the cache knows, and after a
     // 401 one more answering the fresh challenge.
@@ -216,9 +239,19 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         const std::string authorization =
             haveUser ? auth.Authorization(settings.m_ipUser, settings.m_ipPassword, "GET", target)
                      : std::string();
+        const std::string request = BuildRequest(target, hostHeader, authorization);
         CHttpResponse response;
-        const EHttpError error =
-            client.Exchange(host, port, BuildRequest(target, hostHeader, authorization), response);
+        EHttpError error = (probing ? probeClient : client).Exchange(host, port, request, response);
+        if (IsStreamAnswer(response))
+            return Fail(result, EIpFetchError::StreamAnswer);
+        if (probing && error == EHttpError::TooLarge) {
+            // A picture larger than the probe: fetch it whole.
+            probing = false;
+            response = CHttpResponse();
+            error = client.Exchange(host, port, request, response);
+            if (IsStreamAnswer(response))
+                return Fail(result, EIpFetchError::StreamAnswer);
+        }
         if (result)
             result->m_httpError = error;
         if (error != EHttpError::None && !response.EndedBySilence())

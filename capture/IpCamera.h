@@ -40,6 +40,9 @@ enum class EIpFetchError {
     BadCredentials,
     // Memory or another system resource ran out during the fetch.
     Resources,
+    // The camera answers with an endless MJPEG stream
+    // (multipart/x-mixed-replace): it is to be read as a stream.
+    StreamAnswer,
 };
 
 const char* IpFetchErrorText(EIpFetchError error);
@@ -56,6 +59,11 @@ struct SIpFetchOptions {
     // The camera's name lookups, kept between fetches so that a hanging name
     // server holds one lookup thread, not one per fetch; null: one per fetch.
     CHttpNameLookup* m_nameLookup = nullptr;
+    // Read only the head of a large answer first, so that a camera that
+    // answers with an endless stream is told at once (StreamAnswer) instead
+    // of after the 512 KB buffer has filled. A large picture then costs one
+    // request more: meant for a camera's first fetch.
+    bool m_detectStream = false;
 };
 
 struct SIpFetchResult {
@@ -64,7 +72,10 @@ struct SIpFetchResult {
     EHttpError m_httpError = EHttpError::None; // the transport's own reason
 };
 
-// Fetches one picture from the camera and draws it stretched into frame
+// Fetches one picture from the camera and draws it stretched into frame.
+// A stream camera (StreamCameras.h) open in this process gives its newest
+// frame instead; an RTSP camera that is not open fails with StreamAnswer.
+// Otherwise: fetches one picture from the camera and draws it stretched into frame
 // (width x height, BGR, bottom row first). One blocking exchange with
 // time-outs; on failure false, with the frame left as the caller prepared it.
 // A camera that keeps the connection open after an answer without a length

@@ -120,11 +120,15 @@ void CIpCameraWorker::Run() {
     options.m_cancelFd = m_wakeFd;
     options.m_authCache = &m_authCache;
     options.m_nameLookup = &m_nameLookup;
+    // Until the first picture, the camera may turn out to be a stream.
+    options.m_detectStream = true;
     for (;;) {
         const CClock::MonoTime started = m_pause.Clock().Monotonic();
         SIpFetchResult result;
         const bool ok =
             FetchIpFrame(m_settings, m_back.data(), m_width, m_height, options, &result);
+        if (ok)
+            options.m_detectStream = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
@@ -144,6 +148,9 @@ void CIpCameraWorker::Run() {
             } catch (...) {
             }
         }
+        // A stream is not fetched picture by picture: its owner reads it.
+        if (result.m_error == EIpFetchError::StreamAnswer)
+            return;
         if (!m_pause.WaitUntil(started + std::chrono::milliseconds(m_intervalMs)))
             return;
     }

@@ -241,7 +241,11 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
             continue;
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
-        if (bytes.size() > limit)
+        if (bytes.size() > limit) {
+            // The head of an answer too large to keep is still read, so that
+            // the caller can tell what the peer meant to send.
+            response.Update(bytes, eof);
             return EHttpError::TooLarge;
+        }
     }
 }

@@ -158,6 +158,9 @@ TEST_F(CameraManagerTest, RowTexts) {
     EXPECT_EQ(order.CameraAt(0), 1);
     EXPECT_EQ(order.CameraAt(3), -1);
 
+    m_sys.m_cameras[1].m_ipUrl = "rtsp://admin:secret@10.0.0.5/live";
+    EXPECT_EQ(order.RowTexts(m_sys, 0)[3], "rtsp://***@10.0.0.5/live");
+
     std::vector<std::string> titles;
     std::vector<int> widths;
     for (const SCameraManagerColumn& column : CCameraManagerOrder::Columns()) {

@@ -5,6 +5,7 @@
 #include "capture/CaptureSourceFactory.h"
 #include "capture/FrameBuffer.h"
 #include "capture/IpCameraFixture.h"
+#include "capture/NetworkCameraSource.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ constexpr int kIntervalMs = 100;
 struct SNetworkCamera {
     CFetchLog log; // first: it outlives the worker that reports to it
     std::unique_ptr<CCaptureSource> source;
-    CIpCameraSource* ip = nullptr;
+    CNetworkCameraSource* ip = nullptr;
 
     SNetworkCamera(const SIpCameraSettings& settings, CClock& clock)
         : source(CreateNetworkCameraSource(settings, "Porch", {kWidth, kHeight}, &clock)),
-          ip(dynamic_cast<CIpCameraSource*>(source.get())) {
+          ip(dynamic_cast<CNetworkCameraSource*>(source.get())) {
         if (ip)
             ip->SetOnFetched(log.Callback());
     }

@@ -1,0 +1,115 @@
+#include "capture/StreamUrl.h"
+
+#include "base/StringUtil.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr int kHttpDefaultPort = 80;
+
+// Where the authority (login, host and port) of a URL begins and ends.
+struct SAuthority {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t at = std::string::npos; // the '@' ending the login, if any
+};
+
+SAuthority FindAuthority(const std::string& url) {
+    SAuthority a;
+    const std::size_t scheme = url.find("://");
+    a.begin = scheme == std::string::npos ? 0 : scheme + 3;
+    a.end = url.find_first_of("/?#", a.begin);
+    if (a.end == std::string::npos) {
+        a.end = url.size();
+    }
+    // A password may hold '@' itself: the last one ends the login.
+    const std::size_t at = url.rfind('@', a.end == 0 ? 0 : a.end - 1);
+    if (at != std::string::npos && at >= a.begin && at < a.end) {
+        a.at = at;
+    }
+    return a;
+}
+
+bool HasPort(const std::string& hostPort) {
+    if (!hostPort.empty() && hostPort[0] == '[') {
+        const std::size_t close = hostPort.find(']');
+        return close != std::string::npos && close + 1 < hostPort.size() &&
+               hostPort[close + 1] == ':';
+    }
+    return hostPort.find(':') != std::string::npos;
+}
+
+// Everything but the unreserved characters of RFC 3986 is escaped, so that
+// ':', '@' or '/' in a password cannot change where the host begins.
+std::string PercentEncode(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsRtspUrl(const std::string& url) {
+    const std::string text = Trim(url);
+    return StartsWithNoCase(text, "rtsp://") || StartsWithNoCase(text, "rtsps://");
+}
+
+std::string MaskCredentials(const std::string& text) {
+    if (text.find("://") == std::string::npos) {
+        const SAuthority a = FindAuthority(text);
+        return a.at == std::string::npos ? text : "***" + text.substr(a.at);
+    }
+    // Every URL in the text: a log line may quote one among other words.
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t scheme = text.find("://"); scheme != std::string::npos;
+         scheme = text.find("://", pos)) {
+        const std::size_t begin = scheme + 3;
+        std::size_t end = text.find_first_of("/?# \t\r\n\"'<>", begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::size_t at = text.rfind('@', end == begin ? begin : end - 1);
+        out += text.substr(pos, begin - pos);
+        if (at != std::string::npos && at >= begin && at < end) {
+            out += "***";
+            pos = at;
+        } else {
+            pos = begin;
+        }
+    }
+    return out + text.substr(pos);
+}
+
+std::string StreamUrlWithLogin(const std::string& url, const std::string& user,
+                               const std::string& password, int portField) {
+    std::string text = Trim(url);
+    if (text.find("://") == std::string::npos) {
+        text = "http://" + text;
+    }
+    const SAuthority a = FindAuthority(text);
+    const std::size_t hostBegin = a.at == std::string::npos ? a.begin : a.at + 1;
+    std::string login = a.at == std::string::npos ? "" : text.substr(a.begin, a.at + 1 - a.begin);
+    if (!user.empty()) {
+        login = PercentEncode(user) + ":" + PercentEncode(password) + "@";
+    }
+    std::string hostPort = text.substr(hostBegin, a.end - hostBegin);
+    const bool rtsp = IsRtspUrl(text);
+    if (!HasPort(hostPort) && portField > 0 && portField <= 65535 &&
+        !(rtsp && portField == kHttpDefaultPort)) {
+        hostPort += ":" + std::to_string(portField);
+    }
+    return text.substr(0, a.begin) + login + hostPort + text.substr(a.end);
+}

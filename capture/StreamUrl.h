@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// URLs of network cameras that are read as continuous streams.
+
+// The camera speaks RTSP: its URL starts with "rtsp://" or "rtsps://" (any case).
+bool IsRtspUrl(const std::string& url);
+
+// The URL with its user name and password, if it holds any, replaced by
+// "***": the form of a camera URL that may be shown or logged. A text with
+// several URLs ("scheme://...") gets each of them masked.
+std::string MaskCredentials(const std::string& text);
+
+// The URL FFmpeg is given for the camera, never to be shown: "http://" is
+// put in front of a URL without a scheme; a user name, when given, replaces
+// any login written in the URL, both percent-encoded; the port field applies
+// when the URL names no port (for RTSP only when it is not the HTTP default
+// 80, which every record carries unless the user changed it).
+std::string StreamUrlWithLogin(const std::string& url, const std::string& user,
+                               const std::string& password, int portField);

@@ -1,0 +1,128 @@
+#include "capture/StreamUrl.h"
+#include "capture/StreamFailure.h"
+#include "capture/StreamLag.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+TEST(StreamUrl, RtspIsToldByItsScheme) {
+    EXPECT_TRUE(IsRtspUrl("rtsp://cam/live"));
+    EXPECT_TRUE(IsRtspUrl("  RTSPS://cam/live"));
+    EXPECT_FALSE(IsRtspUrl("http://cam/rtsp://x"));
+    EXPECT_FALSE(IsRtspUrl("192.168.1.20/snapshot.jpg"));
+}
+
+TEST(StreamUrl, CredentialsAreMaskedWhereverAUrlIsShown) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"rtsp://admin:pa55@10.0.0.9:554/live", "rtsp://***@10.0.0.9:554/live"},
+        // A password with '@' in it: the last one ends the login.
+        {"rtsp://admin:p@ss@cam/live", "rtsp://***@cam/live"},
+        {"http://cam/snap.jpg?user=a@b", "http://cam/snap.jpg?user=a@b"},
+        {"admin:pw@192.168.1.20/video", "***@192.168.1.20/video"},
+        {"rtsp://cam/live", "rtsp://cam/live"},
+        {"Opening 'rtsp://u:p@h/x' failed, then http://v:w@k",
+         "Opening 'rtsp://***@h/x' failed, then http://***@k"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskCredentials(c.text), c.shown) << c.text;
+    }
+}
+
+TEST(StreamUrl, LoginAndPortAreAddedForFfmpeg) {
+    struct Case {
+        const char* url;
+        const char* user;
+        const char* password;
+        int port;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"rtsp://cam/live", "admin", "p:w@/x", 80, "rtsp://admin:p%3Aw%40%2Fx@cam/live"},
+        // The record's port applies to RTSP only when it is not the HTTP default.
+        {"rtsp://cam/live", "", "", 8554, "rtsp://cam:8554/live"},
+        {"rtsp://cam:554/live", "", "", 8554, "rtsp://cam:554/live"},
+        {"rtsp://old:pw@cam/live", "new", "", 80, "rtsp://new:@cam/live"},
+        {"rtsp://old:pw@cam/live", "", "", 80, "rtsp://old:pw@cam/live"},
+        {" 192.168.1.20/video ", "", "", 8080, "http://192.168.1.20:8080/video"},
+        {"http://[fe80::1]:81/video", "", "", 80, "http://[fe80::1]:81/video"},
+        {"http://[fe80::1]/video", "", "", 8080, "http://[fe80::1]:8080/video"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StreamUrlWithLogin(c.url, c.user, c.password, c.port), c.result) << c.url;
+    }
+}
+
+TEST(StreamFailure, FfmpegErrorsMapToWhatTheUserCanActOn) {
+    struct Case {
+        int error;
+        EStreamFailure failure;
+    };
+    const Case cases[] = {
+        {AVERROR(ECONNREFUSED), EStreamFailure::Unreachable},
+        {AVERROR(EHOSTUNREACH), EStreamFailure::Unreachable},
+        {AVERROR(ENETUNREACH), EStreamFailure::Unreachable},
+        {AVERROR(ETIMEDOUT), EStreamFailure::Unreachable},
+        {AVERROR_EXIT, EStreamFailure::NoAnswer},
+        {AVERROR_HTTP_UNAUTHORIZED, EStreamFailure::LoginRefused},
+        {AVERROR_DECODER_NOT_FOUND, EStreamFailure::CodecUnsupported},
+        {AVERROR_STREAM_NOT_FOUND, EStreamFailure::NoVideoStream},
+        {AVERROR_INVALIDDATA, EStreamFailure::Unreadable},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StreamFailureOfError(c.error), c.failure) << c.error;
+        EXPECT_STRNE(StreamFailureText(c.failure), "");
+    }
+    EXPECT_STREQ(StreamFailureText(EStreamFailure::None), "");
+}
+
+TEST(StreamLag, SlowReaderIsBehindAndCatchesUp) {
+    using S = CStreamLag::Seconds;
+    CStreamLag lag;
+    // In step with a 10 fps camera: never behind, even with a little jitter.
+    double t = 100.0;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_FALSE(lag.Update(S(i * 0.1), S(t + i * 0.1 + (i % 3) * 0.05)));
+    }
+    // The reader takes 0.15 s per 0.1 s of video: behind once the gap passes 1 s.
+    double read = t + 5.0;
+    double stream = 5.0;
+    int frames = 0;
+    while (!lag.Update(S(stream), S(read)) && frames < 100) {
+        stream += 0.1;
+        read += 0.15;
+        ++frames;
+    }
+    EXPECT_TRUE(lag.Behind());
+    EXPECT_GT(frames, 15);
+    EXPECT_LT(frames, 30);
+    // Dropping frames, it reads packets faster than they were made: caught
+    // up once the gap is back under a quarter second.
+    while (lag.Update(S(stream), S(read)) && frames < 200) {
+        stream += 0.1;
+        read += 0.01;
+        ++frames;
+    }
+    EXPECT_FALSE(lag.Behind());
+    EXPECT_LT(lag.Lag().count(), 0.25);
+}
+
+TEST(StreamLag, CameraClockDriftAndJumpsAreNotLag) {
+    using S = CStreamLag::Seconds;
+    CStreamLag lag;
+    // A camera whose clock runs 0.5% slow, for an hour.
+    for (int i = 0; i < 36000; ++i) {
+        ASSERT_FALSE(lag.Update(S(i * 0.1 * 0.995), S(i * 0.1))) << i;
+    }
+    // The camera restarts its counter.
+    EXPECT_FALSE(lag.Update(S(0.0), S(3600.1)));
+    EXPECT_FALSE(lag.Update(S(0.1), S(3600.2)));
+}
