@@ -237,8 +237,8 @@ bool CHttpAuthCache::Accept(const std::vector<SHttpChallenge>& challenges) {
         }
     }
     if (best) {
-        // The client nonce keeps a listener from replaying a chosen-plaintext
-        // answer; it must not be guessable.
+        // An unguessable client nonce keeps a server that picks its own
+        // nonce (or an impostor) from precomputing the answers.
         std::string cnonce = SecureRandomHex(16);
         if (cnonce.empty())
             return false;
