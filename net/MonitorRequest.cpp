@@ -446,13 +446,15 @@ void CMonitorRequest::ServeStream(const std::string& path) {
     const std::chrono::milliseconds period(1000 / std::clamp(m_view.fps, 1, 5));
     std::uint64_t serial = 0;
     CClock::MonoTime due = clock.Monotonic();
+    CClock::MonoTime repeat = due;
     for (;;) {
-        const CStreamHub::SFrame frame = m_streams->Next(ticket, serial, due);
+        const CStreamHub::SFrame frame = m_streams->Next(ticket, serial, due, repeat);
         if (!frame.m_jpeg) {
             break;
         }
         serial = frame.m_serial;
         due = clock.Monotonic() + period;
+        repeat = clock.Monotonic() + std::chrono::seconds(kStreamRepeatSeconds);
         const std::string head = std::string("--") + kBoundary +
                                  "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
                                  std::to_string(frame.m_jpeg->size()) + "\r\n\r\n";

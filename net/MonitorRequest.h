@@ -49,6 +49,9 @@ public:
     // The answer to one stream too many for a camera.
     static std::string StreamsBusyResponse(int camera);
     static constexpr const char* kBoundary = "vigiloframe";
+    // A camera whose picture stops changing is sent again this often, so
+    // that a stream whose client has gone ends and frees its place.
+    static constexpr int kStreamRepeatSeconds = 5;
 
 private:
     enum class ECredentials { Missing, Wrong, Right };

@@ -1,5 +1,7 @@
 #include "net/StreamHub.h"
 
+#include <algorithm>
+
 CStreamHub::CStreamHub(CClock& clock) : m_clock(clock) {
     m_listener = m_clock.AddListener([this] {
         // Taking the lock orders the wake-up after a waiter's look at the clock.
@@ -124,25 +126,26 @@ bool CStreamHub::Ended(const STicket& ticket) const {
 }
 
 CStreamHub::SFrame CStreamHub::Next(const STicket& ticket, std::uint64_t serial,
-                                    CClock::MonoTime notBefore) {
+                                    CClock::MonoTime notBefore, CClock::MonoTime repeatAt) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (EndedLocked(ticket)) {
             return {};
         }
         const SCamera& entry = m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)];
-        if (!entry.m_jpeg || entry.m_serial <= serial) {
-            m_changed.wait(lock);
-            continue;
+        const CClock::MonoTime now = m_clock.Monotonic();
+        CClock::MonoTime due = repeatAt;
+        if (entry.m_jpeg && entry.m_serial > serial) {
+            due = std::min(due, notBefore);
         }
-        if (m_clock.Monotonic() >= notBefore) {
+        if (entry.m_jpeg && now >= due) {
             return {entry.m_jpeg, entry.m_serial};
         }
         // A manual clock has no real deadline: its advances notify.
         if (m_clock.IsManual()) {
             m_changed.wait(lock);
         } else {
-            m_changed.wait_until(lock, notBefore);
+            m_changed.wait_until(lock, due);
         }
     }
 }

@@ -63,8 +63,11 @@ public:
     int TotalClients() const;
 
     // The camera's newest picture once it is newer than `serial` and the
-    // clock has reached `notBefore`; an empty frame when the stream is to end.
-    SFrame Next(const STicket& ticket, std::uint64_t serial, CClock::MonoTime notBefore);
+    // clock has reached `notBefore`, or once the clock reaches `repeatAt`
+    // whatever its age (a stream that sends nothing would never find out
+    // that its client is gone); an empty frame when the stream is to end.
+    SFrame Next(const STicket& ticket, std::uint64_t serial, CClock::MonoTime notBefore,
+                CClock::MonoTime repeatAt);
     // Whether the ticket's stream is to end (a stop, or its camera is gone).
     bool Ended(const STicket& ticket) const;
     CClock& Clock() const { return m_clock; }

@@ -199,7 +199,8 @@ TEST_F(MonitorControlTest, PublishesMonitoredWebcamsInOrder) {
     for (int camera : {1, 2}) {
         CStreamHub::STicket ticket;
         ASSERT_EQ(streams.Join(camera, ticket), CStreamHub::EJoin::Joined);
-        const CStreamHub::SFrame frame = streams.Next(ticket, 0, m_clock.Monotonic());
+        const CStreamHub::SFrame frame =
+            streams.Next(ticket, 0, m_clock.Monotonic(), m_clock.Monotonic());
         ASSERT_TRUE(frame.m_jpeg);
         EXPECT_EQ(*frame.m_jpeg, ReadTestFile(Home("camera" + std::to_string(camera) + ".jpg")));
         streams.Leave(ticket);

@@ -191,6 +191,10 @@ TEST_F(MonitorStreamTest, SendsTheNewestPictureAtTheSettingsPace) {
     Streams().Publish(1, Picture(big));
     m_clock.Advance(500);
     EXPECT_EQ(client.NextPart(), big);
+
+    // A picture that does not change is sent again after a while.
+    m_clock.Advance(CMonitorRequest::kStreamRepeatSeconds * 1000);
+    EXPECT_EQ(client.NextPart(), big);
 }
 
 TEST_F(MonitorStreamTest, StoppingTheServerEndsEveryStreamCleanly) {
@@ -238,20 +242,18 @@ TEST_F(MonitorStreamTest, TheNinthClientOfACameraIsRefused) {
     EXPECT_EQ(other.NextPart(), "two");
     EXPECT_EQ(Get("/camera1.jpg"), TestPicture(1));
 
-    // A client that leaves gives its place back once a send to it fails.
+    // A client that leaves gives its place back once a send to it fails,
+    // even while the picture does not change: it is sent again now and then.
     clients.front()->Close();
-    std::string latest;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (int n = 2; Streams().Clients(1) == CStreamHub::kMaxClientsPerCamera; ++n) {
+    while (Streams().Clients(1) == CStreamHub::kMaxClientsPerCamera) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the place was never freed";
-        latest = "pic " + std::to_string(n);
-        Streams().Publish(1, Picture(latest));
-        m_clock.Advance(1000);
+        m_clock.Advance(CMonitorRequest::kStreamRepeatSeconds * 1000);
         std::this_thread::sleep_for(5ms);
     }
     CStreamClient late(m_port, "/stream/1.mjpg");
     late.Header();
-    EXPECT_EQ(late.NextPart(), latest);
+    EXPECT_EQ(late.NextPart(), "pic");
 }
 
 // A client that stops reading holds neither the other streams nor more
