@@ -120,11 +120,6 @@ bool CStreamHub::EndedLocked(const STicket& ticket) const {
            ticket.m_camera > m_cameraCount;
 }
 
-bool CStreamHub::Ended(const STicket& ticket) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return EndedLocked(ticket);
-}
-
 CStreamHub::SFrame CStreamHub::Next(const STicket& ticket, std::uint64_t serial,
                                     CClock::MonoTime notBefore, CClock::MonoTime repeatAt) {
     std::unique_lock<std::mutex> lock(m_mutex);

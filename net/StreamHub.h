@@ -68,8 +68,6 @@ public:
     // that its client is gone); an empty frame when the stream is to end.
     SFrame Next(const STicket& ticket, std::uint64_t serial, CClock::MonoTime notBefore,
                 CClock::MonoTime repeatAt);
-    // Whether the ticket's stream is to end (a stop, or its camera is gone).
-    bool Ended(const STicket& ticket) const;
     CClock& Clock() const { return m_clock; }
 
 private:
@@ -79,6 +77,7 @@ private:
         int m_clients = 0;
     };
 
+    // Whether the ticket's stream is to end (a stop, or its camera is gone).
     bool EndedLocked(const STicket& ticket) const;
 
     CClock& m_clock;
