@@ -256,6 +256,22 @@ TEST_F(MonitorStreamTest, TheNinthClientOfACameraIsRefused) {
     EXPECT_EQ(late.NextPart(), "pic");
 }
 
+// Streams hold their threads for as long as they run, but not the threads
+// that pages and pictures need, however small the server's cap.
+TEST_F(MonitorStreamTest, StreamsDoNotTakeTheThreadsOfOtherRequests) {
+    m_server = std::make_unique<CMonitorServer>(m_clock, nullptr, 2);
+    Start();
+    Streams().Publish(1, Picture("pic"));
+    std::vector<std::unique_ptr<CStreamClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<CStreamClient>(m_port, "/stream/1.mjpg"));
+        clients.back()->Header();
+        EXPECT_EQ(clients.back()->NextPart(), "pic");
+    }
+    EXPECT_EQ(Get("/camera2.jpg"), TestPicture(2));
+    EXPECT_EQ(Get("/"), FileAnswer("default.htm"));
+}
+
 // A client that stops reading holds neither the other streams nor more
 // than the one picture it is being sent.
 TEST_F(MonitorStreamTest, ASlowClientDoesNotHoldTheOthers) {
