@@ -23,7 +23,7 @@ bool IsBase64Char(char c) {
            c == '/';
 }
 
-std::string Hex(const Md5Digest& digest) {
+template <std::size_t N> std::string Hex(const std::array<std::uint8_t, N>& digest) {
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(digest.size() * 2);
@@ -32,6 +32,15 @@ std::string Hex(const Md5Digest& digest) {
         hex += kDigits[byte & 15];
     }
     return hex;
+}
+
+// One-shot EVP digest of data; false when the library refuses the algorithm.
+template <std::size_t N>
+bool Digest(const EVP_MD* type, std::string_view data, std::array<std::uint8_t, N>& digest) {
+    unsigned int length = 0;
+    return type &&
+           EVP_Digest(Bytes(data), data.size(), digest.data(), &length, type, nullptr) == 1 &&
+           length == digest.size();
 }
 
 } // namespace
@@ -77,15 +86,25 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 
 std::optional<Md5Digest> Md5(std::string_view data) {
     Md5Digest digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(Bytes(data), data.size(), digest.data(), &length, EVP_md5(), nullptr) != 1 ||
-        length != digest.size())
+    if (!Digest(EVP_md5(), data, digest))
         return std::nullopt;
     return digest;
 }
 
 std::string Md5Hex(std::string_view data) {
     const auto digest = Md5(data);
+    return digest ? Hex(*digest) : std::string();
+}
+
+std::optional<Sha256Digest> Sha256(std::string_view data) {
+    Sha256Digest digest{};
+    if (!Digest(EVP_sha256(), data, digest))
+        return std::nullopt;
+    return digest;
+}
+
+std::string Sha256Hex(std::string_view data) {
+    const auto digest = Sha256(data);
     return digest ? Hex(*digest) : std::string();
 }
 

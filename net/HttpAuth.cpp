@@ -2,10 +2,10 @@
 
 #include "base/StringUtil.h"
 #include "net/Crypto.h"
+#include "net/SecureRandom.h"
 
 #include <cctype>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -83,14 +83,39 @@ std::string PickQop(const SHttpChallenge& challenge) {
     return authInt ? "auth-int" : "?";
 }
 
-std::string NewCnonce() {
-    std::random_device device;
-    std::uniform_int_distribution<unsigned> digit(0, 15);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string cnonce;
-    for (int i = 0; i < 16; ++i)
-        cnonce += kDigits[digit(device)];
-    return cnonce;
+// The digest families a Digest challenge may name, weakest first; the
+// "-sess" variant of each hashes the first half once more with both nonces.
+enum class EDigestHash { None, Md5, Sha256 };
+
+struct SDigestAlgorithm {
+    EDigestHash m_hash = EDigestHash::None;
+    bool m_session = false;
+};
+
+// An absent algorithm means MD5 (RFC 2617); names compare without case.
+SDigestAlgorithm ParseAlgorithm(const std::string& name) {
+    const std::string lower = ToLowerAscii(name);
+    if (lower.empty() || lower == "md5")
+        return {EDigestHash::Md5, false};
+    if (lower == "md5-sess")
+        return {EDigestHash::Md5, true};
+    if (lower == "sha-256")
+        return {EDigestHash::Sha256, false};
+    if (lower == "sha-256-sess")
+        return {EDigestHash::Sha256, true};
+    return {};
+}
+
+std::string HashHex(EDigestHash hash, std::string_view data) {
+    switch (hash) {
+    case EDigestHash::Md5:
+        return Md5Hex(data);
+    case EDigestHash::Sha256:
+        return Sha256Hex(data);
+    case EDigestHash::None:
+        break;
+    }
+    return "";
 }
 
 } // namespace
@@ -146,8 +171,7 @@ std::string HttpBasicAuthorization(const std::string& user, const std::string& p
 bool HttpDigestSupported(const SHttpChallenge& challenge) {
     if (challenge.m_scheme != "digest" || challenge.Param("nonce").empty())
         return false;
-    const std::string algorithm = ToLowerAscii(challenge.Param("algorithm"));
-    if (!algorithm.empty() && algorithm != "md5" && algorithm != "md5-sess")
+    if (ParseAlgorithm(challenge.Param("algorithm")).m_hash == EDigestHash::None)
         return false;
     return PickQop(challenge) != "?";
 }
@@ -161,23 +185,24 @@ std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::
     const std::string realm = challenge.Param("realm");
     const std::string nonce = challenge.Param("nonce");
     const std::string algorithm = challenge.Param("algorithm");
+    const SDigestAlgorithm parsed = ParseAlgorithm(algorithm);
+    const auto hash = [&](std::string_view data) { return HashHex(parsed.m_hash, data); };
     const std::string qop = PickQop(challenge);
     char ncText[9];
     std::snprintf(ncText, sizeof ncText, "%08x", nc);
 
-    std::string ha1 = Md5Hex(user + ":" + realm + ":" + password);
-    if (ToLowerAscii(algorithm) == "md5-sess")
-        ha1 = Md5Hex(ha1 + ":" + nonce + ":" + cnonce);
+    std::string ha1 = hash(user + ":" + realm + ":" + password);
+    if (parsed.m_session)
+        ha1 = hash(ha1 + ":" + nonce + ":" + cnonce);
     std::string a2 = method + ":" + uri;
     if (qop == "auth-int")
-        a2 += ":" + Md5Hex(""); // a GET carries an empty body
-    const std::string ha2 = Md5Hex(a2);
+        a2 += ":" + hash(""); // a GET carries an empty body
+    const std::string ha2 = hash(a2);
     const std::string response =
-        qop.empty()
-            ? Md5Hex(ha1 + ":" + nonce + ":" + ha2)
-            : Md5Hex(ha1 + ":" + nonce + ":" + ncText + ":" + cnonce + ":" + qop + ":" + ha2);
-    // A system that refuses MD5 cannot answer; an empty digest would only be refused.
-    if (response.empty())
+        qop.empty() ? hash(ha1 + ":" + nonce + ":" + ha2)
+                    : hash(ha1 + ":" + nonce + ":" + ncText + ":" + cnonce + ":" + qop + ":" + ha2);
+    // A system that refuses the digest cannot answer; an empty one would only be refused.
+    if (ha1.empty() || ha2.empty() || response.empty())
         return "";
 
     std::string out = "Digest username=" + Quote(user) + ", realm=" + Quote(realm) +
@@ -198,13 +223,29 @@ bool CHttpAuthCache::Accept(const std::vector<SHttpChallenge>& challenges) {
         if (challenge.m_scheme == "digest")
             m_digestSeen = true;
     }
+    // The strongest digest offered wins; among equals the server's first,
+    // as it lists its preference first.
+    const SHttpChallenge* best = nullptr;
+    EDigestHash bestHash = EDigestHash::None;
     for (const SHttpChallenge& challenge : challenges) {
-        if (HttpDigestSupported(challenge)) {
-            m_scheme = EScheme::Digest;
-            m_digest = challenge;
-            m_cnonce = NewCnonce();
-            return true;
+        if (!HttpDigestSupported(challenge))
+            continue;
+        const EDigestHash hash = ParseAlgorithm(challenge.Param("algorithm")).m_hash;
+        if (hash > bestHash) {
+            best = &challenge;
+            bestHash = hash;
         }
+    }
+    if (best) {
+        // An unguessable client nonce keeps a server that picks its own
+        // nonce (or an impostor) from precomputing the answers.
+        std::string cnonce = SecureRandomHex(16);
+        if (cnonce.empty())
+            return false;
+        m_scheme = EScheme::Digest;
+        m_digest = *best;
+        m_cnonce = std::move(cnonce);
+        return true;
     }
     for (const SHttpChallenge& challenge : challenges) {
         if (challenge.m_scheme == "basic" && !m_digestSeen) {

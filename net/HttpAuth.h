@@ -23,7 +23,8 @@ std::vector<SHttpChallenge> ParseHttpChallenges(std::string_view value);
 std::string HttpBasicAuthorization(const std::string& user, const std::string& password);
 
 // Whether a Digest challenge asks for something this client can answer:
-// algorithm MD5 or MD5-sess, and qop absent, "auth" or "auth-int".
+// algorithm MD5, MD5-sess, SHA-256 or SHA-256-sess (RFC 7616; absent means
+// MD5), and qop absent, "auth" or "auth-int".
 bool HttpDigestSupported(const SHttpChallenge& challenge);
 
 // The Digest answer to challenge for one request. nc counts the requests made
@@ -38,7 +39,8 @@ std::string HttpDigestAuthorization(const SHttpChallenge& challenge, const std::
 // carry credentials at once instead of costing a refused round trip each.
 class CHttpAuthCache {
 public:
-    // Picks the challenge to answer: a Digest one it can answer. Basic, which
+    // Picks the challenge to answer: a Digest one it can answer, SHA-256
+    // before MD5 when a server offers both (often one header each). Basic, which
     // shows the password to anyone on the way, is answered only by a server
     // that has never asked for Digest, in this answer or an earlier one: a
     // Digest camera that suddenly wants Basic is more likely an impostor.

@@ -8,7 +8,26 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <system_error>
+
+namespace {
+
+// The picture just written, for the live streams: encoded once for every
+// stream and the picture file alike. Null when it cannot be read.
+CStreamHub::Jpeg ReadPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>());
+    return in.bad() ? nullptr : std::move(bytes);
+}
+
+} // namespace
 
 CMonitorControl::CMonitorControl(CMonitorHost& host, const CSysData& sysData, CClock& clock,
                                  std::string programFolder, CMonitorServer::LogFn threadLog)
@@ -162,6 +181,7 @@ long CMonitorControl::PublishPictures() {
         const std::string writing =
             JoinPath(home, ".camera" + std::to_string(published) + ".writing.jpg");
         if (m_host.WritePicture(slot, writing)) {
+            m_server.Streams().Publish(published, ReadPicture(writing));
             if (std::rename(writing.c_str(), JoinPath(home, name).c_str()) != 0) {
                 std::remove(writing.c_str());
             }
@@ -169,6 +189,7 @@ long CMonitorControl::PublishPictures() {
             std::remove(writing.c_str());
         }
     }
+    m_server.Streams().SetCameraCount(published);
     UpdateServerView();
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "net/MonitorRequest.h"
 
+#include "base/Limits.h"
 #include "base/StringUtil.h"
 #include "net/LoginGuard.h"
 #include "net/SimpleBlockSocketException.h"
 #include "net/SimpleHttpBlockSocket.h"
+#include "net/StreamHub.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -59,6 +62,34 @@ std::string SessionFromCookieLine(std::string_view line) {
 }
 
 } // namespace
+
+int StreamNumber(std::string_view path) {
+    constexpr std::string_view kPrefix = "/stream/";
+    constexpr std::string_view kSuffix = ".mjpg";
+    if (path.substr(0, kPrefix.size()) != kPrefix) {
+        return 0;
+    }
+    path.remove_prefix(kPrefix.size());
+    const std::size_t query = path.find('?');
+    if (query != std::string_view::npos) {
+        path = path.substr(0, query);
+    }
+    if (path.size() <= kSuffix.size() || path.substr(path.size() - kSuffix.size()) != kSuffix) {
+        return 0;
+    }
+    const std::string_view digits = path.substr(0, path.size() - kSuffix.size());
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0') {
+        return 0;
+    }
+    int number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return number <= kSlotCount ? number : 0;
+}
 
 int PictureNumber(std::string_view path) {
     for (int k = 2; k <= 16; ++k) {
@@ -126,6 +157,22 @@ std::string CMonitorRequest::OkHeader(const std::string& date, long long length)
            std::to_string(length) + "\r\n";
 }
 
+std::string CMonitorRequest::StreamHeader(const std::string& date) {
+    return std::string("HTTP/1.0 200 OK\r\nServer: ") + kServerName + "\r\nDate: " + date +
+           "\r\nContent-Type: multipart/x-mixed-replace; boundary=" + kBoundary +
+           "\r\nCache-Control: no-cache, no-store\r\nPragma: no-cache\r\nConnection: "
+           "close\r\n\r\n";
+}
+
+std::string CMonitorRequest::StreamsBusyResponse(int camera) {
+    const std::string body = "Camera " + std::to_string(camera) + " already has " +
+                             std::to_string(CStreamHub::kMaxClientsPerCamera) +
+                             " live streams. Please try again later.\r\n";
+    return std::string("HTTP/1.0 503 Service Unavailable\r\nServer: ") + kServerName +
+           "\r\nContent-Type: text/plain\r\nRetry-After: 10\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 void CMonitorRequest::RequestRead() {
     if (m_requestRead) {
         m_requestRead();
@@ -173,6 +220,10 @@ void CMonitorRequest::ServeGet(const std::string& path) {
     if (EqualsNoCase(path, "/custom")) {
         const std::string& page = WelcomePage();
         SendText(OkHeader(m_date, static_cast<long long>(page.size())) + "\r\n" + page);
+        return;
+    }
+    if (path.rfind("/stream/", 0) == 0) {
+        ServeStream(path);
         return;
     }
     if (path.find('?') == std::string::npos) {
@@ -355,6 +406,68 @@ void CMonitorRequest::ServeBrowserPicture(const std::string& path) {
     if (file.IsOpen()) {
         SendFile(file);
     }
+}
+
+void CMonitorRequest::ServeStream(const std::string& path) {
+    const int camera = StreamNumber(path);
+    if (camera == 0 || !m_streams) {
+        SendText(NotFoundResponse());
+        return;
+    }
+    if (!m_view.allowWebBrowser && !m_view.allowRemoteClient) {
+        SendText("Error:only for remote client,not accept web browser request");
+        return;
+    }
+    if (!PictureAllowed(path)) {
+        SendText(ForbiddenResponse());
+        return;
+    }
+    CStreamHub::STicket ticket;
+    switch (m_streams->Join(camera, ticket)) {
+    case CStreamHub::EJoin::Joined:
+        break;
+    case CStreamHub::EJoin::Busy:
+        SendText(StreamsBusyResponse(camera));
+        return;
+    case CStreamHub::EJoin::NoCamera:
+    case CStreamHub::EJoin::Closed:
+        SendText(NotFoundResponse());
+        return;
+    }
+    // The place is given back however the stream ends, a dead client included.
+    struct SLeave {
+        CStreamHub& hub;
+        const CStreamHub::STicket& ticket;
+        ~SLeave() { hub.Leave(ticket); }
+    } leave{*m_streams, ticket};
+
+    SendText(StreamHeader(m_date));
+    CClock& clock = m_streams->Clock();
+    const std::chrono::milliseconds period(1000 / std::clamp(m_view.fps, 1, 5));
+    std::uint64_t serial = 0;
+    CClock::MonoTime due = clock.Monotonic();
+    CClock::MonoTime repeat = due;
+    for (;;) {
+        const CStreamHub::SFrame frame = m_streams->Next(ticket, serial, due, repeat);
+        if (!frame.m_jpeg) {
+            break;
+        }
+        serial = frame.m_serial;
+        due = clock.Monotonic() + period;
+        repeat = clock.Monotonic() + std::chrono::seconds(kStreamRepeatSeconds);
+        const std::string head = std::string("--") + kBoundary +
+                                 "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                 std::to_string(frame.m_jpeg->size()) + "\r\n\r\n";
+        // A client that takes longer than the time-out for one part is gone:
+        // the send throws and the stream ends.
+        m_socket.SendAll(head.data(), static_cast<int>(head.size()), kTimeoutSeconds, true);
+        m_socket.SendAll(frame.m_jpeg->data(), static_cast<int>(frame.m_jpeg->size()),
+                         kTimeoutSeconds, true);
+        m_socket.SendAll("\r\n", 2, kTimeoutSeconds);
+    }
+    // The closing delimiter tells the browser the stream ended on purpose.
+    const std::string end = std::string("--") + kBoundary + "--\r\n";
+    SendText(end);
 }
 
 void CMonitorRequest::SendText(std::string_view text) {

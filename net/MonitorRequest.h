@@ -10,6 +10,7 @@
 
 class CLoginGuard;
 class CSimpleHttpBlockSocket;
+class CStreamHub;
 
 // One request of the monitoring web server, read and answered on the
 // connection's own thread: the browser pages, the browser's picture requests
@@ -29,6 +30,9 @@ public:
     // Told once the request has been read, when the connection stops being
     // an idle one that may be closed to make room.
     void SetRequestRead(std::function<void()> fn) { m_requestRead = std::move(fn); }
+    // The live pictures behind /stream/N.mjpg; without them those paths are
+    // not found.
+    void SetStreams(CStreamHub* streams) { m_streams = streams; }
 
     void Serve();
 
@@ -40,6 +44,14 @@ public:
     static const std::string& WelcomePage();
     // The 200 header up to and without its closing line.
     static std::string OkHeader(const std::string& date, long long length);
+    // The header of a live stream, whose parts are separated by kBoundary.
+    static std::string StreamHeader(const std::string& date);
+    // The answer to one stream too many for a camera.
+    static std::string StreamsBusyResponse(int camera);
+    static constexpr const char* kBoundary = "vigiloframe";
+    // A camera whose picture stops changing is sent again this often, so
+    // that a stream whose client has gone ends and frees its place.
+    static constexpr int kStreamRepeatSeconds = 5;
 
 private:
     enum class ECredentials { Missing, Wrong, Right };
@@ -52,6 +64,9 @@ private:
     void ServeClientList(const std::string& path);
     void ServeClientPicture(const std::string& path);
     void ServeBrowserPicture(const std::string& path);
+    // multipart/x-mixed-replace JPEG parts at the settings' pace until the
+    // server stops, the camera goes or the client stops reading.
+    void ServeStream(const std::string& path);
     // Reads header lines up to the empty one, noting the session cookie.
     void SkipHeaders();
     void RequestRead();
@@ -73,8 +88,13 @@ private:
     std::string m_date;
     std::string m_session;
     std::function<void()> m_requestRead;
+    CStreamHub* m_streams = nullptr;
     bool m_authorised;
 };
+
+// The camera of a stream path, "/stream/" + 1..16 + ".mjpg", optionally
+// followed by a query; 0 for any other path.
+int StreamNumber(std::string_view path);
 
 // The picture a path asks for: "camera2" ... "camera16" are looked for in
 // that order, then "camera1"; 0 for none.

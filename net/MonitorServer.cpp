@@ -11,7 +11,7 @@
 
 CMonitorServer::CMonitorServer(CClock& clock, LogFn log, int maxThreads)
     : m_clock(clock), m_log(std::move(log)), m_maxThreads(maxThreads < 2 ? 2 : maxThreads),
-      m_logins(clock), m_view(std::make_shared<SMonitorView>()) {}
+      m_logins(clock), m_streams(clock), m_view(std::make_shared<SMonitorView>()) {}
 
 CMonitorServer::~CMonitorServer() {
     StopServer();
@@ -66,6 +66,7 @@ bool CMonitorServer::StartServer(int port, std::string* error) {
         }
         return false;
     }
+    m_streams.Open();
     bool wake;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,6 +89,7 @@ void CMonitorServer::StopServer() {
         m_listening = false;
         m_port = 0;
     }
+    m_streams.CloseAll();
     // The waiting Accept answers 0; the handle is released only after it
     // has left, so its number cannot be reused under it.
     m_listen.Interrupt();
@@ -125,7 +127,7 @@ bool CMonitorServer::HandOverLocked(std::uint64_t accepted) {
         // and takes the accepting then.
         return false;
     }
-    if (static_cast<int>(m_threads.size()) < m_maxThreads) {
+    if (static_cast<int>(m_threads.size()) < m_maxThreads + m_streams.TotalClients()) {
         m_threads.emplace_back([this] { ThreadMain(); });
     } else {
         // Every thread is busy: the one freed here becomes the acceptor.
@@ -222,6 +224,7 @@ void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::ui
     try {
         CMonitorRequest request(connection, *view, m_logins, address, date);
         request.SetRequestRead([&] { m_connections.SetBusy(id); });
+        request.SetStreams(&m_streams);
         request.Serve();
     } catch (const CSimpleBlockSocketException& e) {
         // The connection ends here; its message has no reader.

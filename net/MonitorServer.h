@@ -5,6 +5,7 @@
 #include "net/LoginGuard.h"
 #include "net/MonitorView.h"
 #include "net/SimpleBlockSocket.h"
+#include "net/StreamHub.h"
 
 #include <condition_variable>
 #include <functional>
@@ -24,7 +25,9 @@ class CSimpleHttpBlockSocket;
 // thread that accepted it while the next thread takes over the waiting.
 // Threads are kept for the next connections instead of ending, and their
 // number is capped; when the cap is reached the oldest connection still
-// waiting for its request is closed to make room.
+// waiting for its request is closed to make room. Live streams hold their
+// thread for as long as they run and do not count against the cap (their
+// own number is capped per camera), so pages and pictures are still served.
 class CMonitorServer {
 public:
     // Safe from any thread; appends one line to the event log.
@@ -46,8 +49,8 @@ public:
     // `error` gets the failure's text and the answer is false.
     bool StartServer(int port, std::string* error = nullptr);
     // Closes the listening socket once the waiting acceptor has left it, so
-    // the port is free on return. Connections being served finish on their
-    // own.
+    // the port is free on return. Live streams end after the part they are
+    // sending; other connections being served finish on their own.
     void StopServer();
     bool IsListening() const;
     // The port listened on; 0 while stopped.
@@ -56,6 +59,9 @@ public:
     int ThreadCount() const;
     int ConnectionCount() const { return m_connections.Count(); }
     CLoginGuard& Logins() { return m_logins; }
+    // Where the picture timer puts the newest JPEG of each camera for the
+    // live streams.
+    CStreamHub& Streams() { return m_streams; }
 
 private:
     void ThreadMain();
@@ -75,6 +81,7 @@ private:
     CSimpleBlockSocket m_listen;
     CConnectionTable m_connections;
     CLoginGuard m_logins;
+    CStreamHub m_streams;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_parkedThreads;

@@ -14,6 +14,7 @@ SMonitorView SMonitorView::From(const CRemoteMonitorData& settings, int availabl
     view.ipFilterEnabled = settings.m_ipFilterEnabled == 1;
     view.ipFilterMode = settings.m_ipFilterMode;
     view.ipList = settings.m_ipList;
+    view.fps = settings.m_fps < 1 ? 1 : (settings.m_fps > 5 ? 5 : settings.m_fps);
     view.availableCameras = availableCameras;
     view.monitoredSlots = monitoredSlots;
     return view;

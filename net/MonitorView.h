@@ -19,6 +19,8 @@ struct SMonitorView {
     bool ipFilterEnabled = false;
     int ipFilterMode = 1;
     std::vector<std::string> ipList;
+    // Pictures per second (1..5), the pace of the live streams.
+    int fps = 1;
     // Cameras of the table whose status is "Available".
     int availableCameras = 0;
     // Slots with monitoring on.

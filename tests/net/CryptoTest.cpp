@@ -13,7 +13,7 @@ std::string Repeat(char c, std::size_t count) {
 }
 
 // Written out independently of the code under test.
-std::string ToHex(const Md5Digest& digest) {
+template <std::size_t N> std::string ToHex(const std::array<std::uint8_t, N>& digest) {
     std::string hex;
     char pair[3];
     for (std::uint8_t byte : digest) {
@@ -49,6 +49,29 @@ TEST(CryptoTest, Md5MatchesPublishedVectors) {
     }
     // Bytes, not C strings: an embedded NUL is hashed.
     EXPECT_EQ(Md5Hex(std::string("a\0b", 3)), "70350f6027bce3713f6b76473084309b");
+}
+
+// FIPS 180-2's examples, including the million "a" whose input spans many
+// blocks.
+TEST(CryptoTest, Sha256MatchesPublishedVectors) {
+    const struct {
+        std::string text;
+        std::string hex;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        EXPECT_EQ(Sha256Hex(c.text), c.hex);
+        const auto raw = Sha256(c.text);
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(ToHex(*raw), c.hex);
+    }
 }
 
 // RFC 2202's HMAC-MD5 cases (the first three are RFC 2104's), and RFC 2195's

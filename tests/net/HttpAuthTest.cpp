@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,18 +82,41 @@ TEST(HttpAuthTest, DigestAnswersMatchReferenceValues) {
         }
     }
 
-    // RFC 7616's MD5 example.
+    // RFC 7616's MD5 and SHA-256 examples, and the other variants of its
+    // challenge (values computed independently).
     SHttpChallenge modern;
     modern.m_scheme = "digest";
     modern.m_params = {{"realm", "http-auth@example.org"},
                        {"qop", "auth, auth-int"},
-                       {"algorithm", "MD5"},
                        {"nonce", "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v"},
                        {"opaque", "FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS"}};
-    EXPECT_NE(HttpDigestAuthorization(modern, "Mufasa", "Circle of Life", "GET", "/dir/index.html",
-                                      "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", 1)
-                  .find("response=\"8ca523f5e9506fed4657c9700eebdbec\""),
-              std::string::npos);
+    const struct {
+        const char* algorithm;
+        const char* qop;
+        const char* response;
+    } modernCases[] = {
+        {"MD5", "auth, auth-int", "8ca523f5e9506fed4657c9700eebdbec"},
+        {"SHA-256", "auth, auth-int",
+         "753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1"},
+        {"sha-256", "auth", "753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1"},
+        {"SHA-256-sess", "auth",
+         "2fd51b3a77ad75bad6afad6003e818d767133c46d9e2749e7f5232ae1ea3efd7"},
+        {"SHA-256", "auth-int", "8bdf6f15638e260831e905028de5450562816d093c9bfc5c13d3a46adcdde940"},
+        {"MD5-sess", "auth", "e783283f46242139c486a698fec7211d"},
+    };
+    for (const auto& c : modernCases) {
+        SHttpChallenge variant = modern;
+        variant.m_params["algorithm"] = c.algorithm;
+        variant.m_params["qop"] = c.qop;
+        const std::string header =
+            HttpDigestAuthorization(variant, "Mufasa", "Circle of Life", "GET", "/dir/index.html",
+                                    "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", 1);
+        SCOPED_TRACE(header);
+        EXPECT_NE(header.find(std::string("response=\"") + c.response + "\""), std::string::npos);
+        // The server checks the answer with the algorithm it is told.
+        EXPECT_NE(header.find(std::string(", algorithm=") + c.algorithm + ","), std::string::npos);
+        EXPECT_EQ(header.find("userhash"), std::string::npos);
+    }
 }
 
 TEST(HttpAuthTest, DigestEscapesQuotesInUserName) {
@@ -116,10 +140,12 @@ TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
     } cases[] = {
         {R"(Basic realm="b", Digest realm="d", nonce="n", qop="auth")", true, "Digest "},
         {R"(Basic realm="b")", true, "Basic "},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-256, Basic realm="b")", true, "Digest "},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-256-sess, qop="auth")", true, "Digest "},
         // A camera that offers Digest is never answered in Basic, even when
         // its Digest is one this client cannot answer.
-        {R"(Digest realm="d", nonce="n", algorithm=SHA-256, Basic realm="b")", false, ""},
-        {R"(Digest realm="d", nonce="n", algorithm=SHA-256)", false, ""},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-512-256, Basic realm="b")", false, ""},
+        {R"(Digest realm="d", nonce="n", algorithm=SHA-512-256)", false, ""},
         {R"(Digest realm="d", nonce="n", qop="auth-int")", true, "Digest "},
         {R"(Digest realm="d", nonce="n", qop="something-else")", false, ""},
         {R"(Digest realm="d")", false, ""},
@@ -140,6 +166,64 @@ TEST(HttpAuthTest, CachePrefersDigestAndCountsRequests) {
     cache.Reset();
     EXPECT_TRUE(cache.Empty());
     EXPECT_EQ(cache.Authorization("u", "p", "GET", "/a"), "");
+}
+
+// A server may offer one challenge per algorithm, in one header or several;
+// the strongest one this client knows is answered, whatever the order.
+TEST(HttpAuthTest, CacheAnswersTheStrongestDigestOffered) {
+    const struct {
+        std::vector<const char*> headers;
+        const char* algorithm;
+        const char* nonce;
+    } cases[] = {
+        {{R"(Digest realm="r", nonce="m", algorithm=MD5, qop="auth")",
+          R"(Digest realm="r", nonce="s", algorithm=SHA-256, qop="auth")"},
+         "algorithm=SHA-256,",
+         "nonce=\"s\""},
+        {{R"(Digest realm="r", nonce="s", algorithm=SHA-256-sess, qop="auth", )"
+          R"(Digest realm="r", nonce="m", qop="auth")"},
+         "algorithm=SHA-256-sess,",
+         "nonce=\"s\""},
+        {{R"(Digest realm="r", nonce="x", algorithm=SHA-512-256, qop="auth")",
+          R"(Digest realm="r", nonce="m", algorithm=MD5-sess, qop="auth")"},
+         "algorithm=MD5-sess,",
+         "nonce=\"m\""},
+        // Equals: the server's first choice.
+        {{R"(Digest realm="r", nonce="a", algorithm=SHA-256, qop="auth")",
+          R"(Digest realm="r", nonce="b", algorithm=SHA-256-sess, qop="auth")"},
+         "algorithm=SHA-256,",
+         "nonce=\"a\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<SHttpChallenge> challenges;
+        for (const char* header : c.headers) {
+            for (SHttpChallenge& challenge : ParseHttpChallenges(header))
+                challenges.push_back(std::move(challenge));
+        }
+        CHttpAuthCache cache;
+        ASSERT_TRUE(cache.Accept(challenges));
+        const std::string answer = cache.Authorization("u", "p", "GET", "/snap.jpg");
+        SCOPED_TRACE(answer);
+        EXPECT_NE(answer.find(c.algorithm), std::string::npos);
+        EXPECT_NE(answer.find(c.nonce), std::string::npos);
+    }
+}
+
+// The client nonce is fresh and unguessable for each challenge accepted.
+TEST(HttpAuthTest, CacheTakesAFreshClientNonceForEachChallenge) {
+    const auto challenges =
+        ParseHttpChallenges(R"(Digest realm="r", nonce="n", algorithm=SHA-256, qop="auth")");
+    const std::regex cnonce(R"re(cnonce="([0-9a-f]{32})")re");
+    std::string previous;
+    for (int i = 0; i < 3; ++i) {
+        CHttpAuthCache cache;
+        ASSERT_TRUE(cache.Accept(challenges));
+        const std::string answer = cache.Authorization("u", "p", "GET", "/");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(answer, match, cnonce)) << answer;
+        EXPECT_NE(match[1].str(), previous);
+        previous = match[1].str();
+    }
 }
 
 // Basic shows the password to anyone on the way: a server that once asked

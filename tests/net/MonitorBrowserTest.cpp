@@ -1,6 +1,7 @@
 // The shipped pages in a real browser: headless Chromium against the
 // monitoring server, reading the page's DOM after a few seconds of its time.
 #include "net/MonitorServer.h"
+#include "net/StreamHub.h"
 
 #include "MonitorTestSupport.h"
 
@@ -9,7 +10,9 @@
 #include <sys/inotify.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -210,6 +213,96 @@ frame.onload = () => {
     EXPECT_NE(dom.find("data-first=\"1\""), std::string::npos);
     EXPECT_GE(std::stoi(match[1]), 1);
     EXPECT_GE(std::stoi(match[2]), 1);
+}
+
+// Way 1 with a browser that shows multipart JPEG streams: after the login
+// the page shows /stream/1.mjpg, and its picture keeps changing while the
+// camera moves. Without the session the stream is refused.
+TEST_F(MonitorBrowserTest, TheLiveStreamShowsTheMovingCameraAfterLogin) {
+    m_view.authEnabled = true;
+    m_view.fps = 5;
+    fs::copy_file(kSysData + "camera1-1.htm", m_home + "/default.htm");
+    fs::copy_file(kSysData + "auth_first.htm", m_home + "/auth_first.htm");
+    fs::copy_file(kSysData + "auth_again.htm", m_home + "/auth_again.htm");
+    MakeJpeg(m_home + "/camera1.jpg", 320, 240, 0);
+    // The moving camera: testsrc's frames one after another, as the picture
+    // timer would publish them.
+    std::vector<CStreamHub::Jpeg> frames;
+    for (int k = 0; k < 4; ++k) {
+        const std::string path = m_folder / ("frame" + std::to_string(k) + ".jpg");
+        MakeJpeg(path, 320, 240, k * 2);
+        frames.push_back(std::make_shared<const std::string>(ReadTestFile(path)));
+    }
+    // The test's own page, served for /harness/default.htm, logs in inside a
+    // frame, then reads the camera's picture into a canvas now and then and
+    // reports how many different pictures it saw.
+    WriteTestFile(m_home + "/harness/auth_first.htm", R"html(<!DOCTYPE html>
+<html><body><iframe id="f" src="/" width="900" height="700"></iframe>
+<canvas id="c" width="64" height="48"></canvas>
+<script>
+const frame = document.getElementById("f");
+const canvas = document.getElementById("c").getContext("2d", {willReadFrequently: true});
+let step = 0;
+frame.onload = () => {
+  const d = frame.contentDocument;
+  if (step === 0) {
+    step = 1;
+    d.getElementById("user").value = "admin";
+    d.getElementById("pass").value = "s3cret";
+    d.getElementById("login").requestSubmit();
+  } else if (step === 1) {
+    step = 2;
+    watch(d);
+  }
+};
+// Each look waits for a real request to the server, so the looks are spread
+// over real time, in which the camera moves, not over the page's own time.
+async function watch(d) {
+  const seen = new Set();
+  for (let look = 0; look < 20000; ++look) {
+    const figure = d.querySelector("figure[data-camera='1']");
+    if (figure && figure.dataset.mode && figure.dataset.mode !== "stream") {
+      document.body.dataset.result = "mode " + figure.dataset.mode;
+      return;
+    }
+    if (figure && figure.dataset.mode) {
+      canvas.drawImage(figure.querySelector("img"), 0, 0, 64, 48);
+      const pixels = canvas.getImageData(0, 0, 64, 48).data;
+      let hash = 0;
+      for (let i = 0; i < pixels.length; i += 4) hash = (hash * 31 + pixels[i] + pixels[i + 1] * 7) | 0;
+      seen.add(hash);
+      if (seen.size >= 3) break;
+    }
+    await fetch("/custom", {cache: "no-store"}).then((r) => r.text(), () => "");
+  }
+  document.body.dataset.result = "stream " + seen.size;
+}
+</script></body></html>
+)html");
+    Start();
+    std::atomic<bool> stop{false};
+    std::thread camera([&] {
+        for (std::size_t k = 0; !stop; ++k) {
+            m_server.Streams().Publish(1, frames[k % frames.size()]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    });
+    // Without the session cookie the stream is refused.
+    const std::string refused =
+        Exchange(m_server.Port(), "GET /stream/1.mjpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(refused.rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u) << refused;
+
+    std::string dom;
+    std::smatch match;
+    const std::regex reported(R"re(data-result="([^"]*)")re");
+    for (int attempt = 0; attempt < 3 && !std::regex_search(dom, match, reported); ++attempt) {
+        dom = Chromium(m_folder, m_base + "/harness/default.htm",
+                       "--virtual-time-budget=20000 --dump-dom");
+    }
+    stop = true;
+    camera.join();
+    ASSERT_TRUE(std::regex_search(dom, match, reported)) << dom;
+    EXPECT_EQ(match[1].str(), "stream 3");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "config/SysData.h"
 #include "net/MonitorHost.h"
+#include "net/StreamHub.h"
 
 #include "MonitorTestSupport.h"
 
@@ -191,6 +192,28 @@ TEST_F(MonitorControlTest, PublishesMonitoredWebcamsInOrder) {
     EXPECT_EQ(ReadTestFile(Home("camera2.jpg")), "picture of slot 7");
     EXPECT_FALSE(fs::exists(Home("camera3.jpg")));
     EXPECT_FALSE(fs::exists(Home(".camera1.writing.jpg")));
+
+    // The live streams get the same pictures under the same numbers, and
+    // nothing for a number no camera has.
+    CStreamHub& streams = m_control->Server().Streams();
+    for (int camera : {1, 2}) {
+        CStreamHub::STicket ticket;
+        ASSERT_EQ(streams.Join(camera, ticket), CStreamHub::EJoin::Joined);
+        const CStreamHub::SFrame frame =
+            streams.Next(ticket, 0, m_clock.Monotonic(), m_clock.Monotonic());
+        ASSERT_TRUE(frame.m_jpeg);
+        EXPECT_EQ(*frame.m_jpeg, ReadTestFile(Home("camera" + std::to_string(camera) + ".jpg")));
+        streams.Leave(ticket);
+    }
+    CStreamHub::STicket ticket;
+    EXPECT_EQ(streams.Join(3, ticket), CStreamHub::EJoin::NoCamera);
+
+    // Monitoring stopped: the streams are closed.
+    for (int slot : {1, 3, 5, 7}) {
+        m_control->StopMonitoring(slot);
+    }
+    EXPECT_FALSE(m_control->IsServerRunning());
+    EXPECT_EQ(streams.Join(1, ticket), CStreamHub::EJoin::Closed);
 }
 
 TEST_F(MonitorControlTest, HourTableStartsAndStopsAtTheFullHour) {
