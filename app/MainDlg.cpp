@@ -274,6 +274,12 @@ void CMainDlg::AddDispatcherLine(const std::string& text) {
     }
 }
 
+long CMainDlg::SnapshotButton(int slot) {
+    const long result = m_loop.Send(kMsgSnapshotButton, 0, slot);
+    m_localAlerts.Actions().LogSnapshotButton(slot, result);
+    return result;
+}
+
 int CMainDlg::StartDevicePreview(int device) {
     if (m_cameras.OpenForPreview(device) != 1) {
         return 0;

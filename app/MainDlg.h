@@ -87,6 +87,10 @@ public:
     int ViewMode() const { return m_view.ViewMode(); }
     void SetViewMode(int viewMode) { m_view.SetViewMode(viewMode); }
 
+    // A view's snapshot button: the snapshot (2192) and the button's own log
+    // line with its result; -1 when it was refused or failed.
+    long SnapshotButton(int slot);
+
     // The main window, once the GUI made one; set before Initialize().
     void SetWindowHost(CWindowHost* host);
     // The welcome dialog's check box, kept with the configuration.

@@ -126,8 +126,7 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
     m_bar->setPalette(palette);
 
     CEventLoop& loop = m_dlg.Loop();
-    connect(m_snapshot, &QToolButton::clicked, this,
-            [this, &loop] { loop.Post(kMsgSnapshotButton, 0, m_slot); });
+    connect(m_snapshot, &QToolButton::clicked, this, [this] { m_dlg.SnapshotButton(m_slot); });
     connect(m_record, &QToolButton::clicked, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartManualRecording : kMsgStopManualRecording, 0, m_slot);
     });

@@ -74,6 +74,11 @@ QAction* CMainMenu::AddItem(QMenu* menu, const QString& text, unsigned message, 
         if (forSlot) {
             lParam = m_dlg.View().CurrentSlot();
         }
+        if (message == kMsgSnapshotButton) {
+            // As the view's button: with its log line.
+            m_dlg.SnapshotButton(static_cast<int>(lParam));
+            return;
+        }
         m_dlg.Loop().Post(message, wParam, lParam);
     });
     return action;

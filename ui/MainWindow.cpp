@@ -87,8 +87,7 @@ void CMainWindow::MakeShortcuts() {
         std::function<void()> action;
     };
     const SKey keys[] = {
-        {QKeySequence("Ctrl+P"),
-         [this, &loop] { loop.Post(kMsgSnapshotButton, 0, m_dlg.View().CurrentSlot()); }},
+        {QKeySequence("Ctrl+P"), [this] { m_dlg.SnapshotButton(m_dlg.View().CurrentSlot()); }},
         {QKeySequence("Ctrl+R"),
          [this, &loop] {
              const int slot = m_dlg.View().CurrentSlot();

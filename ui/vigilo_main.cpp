@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const bool gui = !args.headless && HasDisplay();
+    bool gui = !args.headless && HasDisplay();
     if (!gui && !args.screenshotsDir.empty()) {
         std::fprintf(stderr, "vigilo: --screenshots needs a display\n");
         return 2;
@@ -154,10 +154,22 @@ int main(int argc, char** argv) {
     // (EnsureGuiApplication) then uses it instead of making its own.
     std::unique_ptr<QApplication> app;
     if (gui) {
+        // A display that cannot be reached (a dead X server, a stale
+        // $DISPLAY) ends Qt's start-up; with "offscreen" last in the list
+        // the program runs headless instead.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                           ? "xcb;offscreen"
+                                           : "wayland;xcb;offscreen");
+        }
         app = std::make_unique<QApplication>(argc, argv);
         // Hidden to the notification area the window is no longer visible;
         // only the controller's exit ends the program.
         app->setQuitOnLastWindowClosed(false);
+        if (QGuiApplication::platformName() == "offscreen" && args.screenshotsDir.empty()) {
+            std::fprintf(stderr, "vigilo: cannot open the display; running headless\n");
+            gui = false;
+        }
     }
 
     CInstanceLock lock(CInstanceLock::DefaultPath());

@@ -399,3 +399,23 @@ TEST_F(MainWindowTest, CyclingMovesToTheNextPageThatShowsACamera) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheSnapshotButtonTakesOneAndLogsItsLine) {
+    StoreConfig([](CSysData& sys) { sys.AddCamera(Camera("Door", 0)); });
+    Make({1280, 1024}, true, true);
+    DisplayTick();
+    m_window->Area()->Views()[0]->SnapshotButton()->click();
+    Settle();
+    bool logged = false;
+    for (const std::string& line : m_dlg->EventLog().Lines()) {
+        logged = logged || line.find("Take the snapshot for the camera - Door successfully.") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    const auto files = std::filesystem::directory_iterator(m_folder / "snapshot_output");
+    EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 1);
+}
+
+} // namespace
