@@ -25,7 +25,7 @@ const std::string kSysData = std::string(VIGILO_SOURCE_DIR) + "/sysdata/";
 
 std::string Chromium(const CTempFolder& folder, const std::string& url, const std::string& extra) {
     const std::string profile = folder / ("profile-" + std::to_string(std::rand()));
-    return RunCommand("chromium --headless --no-sandbox --disable-gpu --disable-quic "
+    return RunCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic "
                       "--no-first-run --disable-background-networking "
                       "--disable-component-update --disable-sync --user-data-dir=" +
                       profile + " " + extra + " '" + url + "' 2>/dev/null");
@@ -303,6 +303,64 @@ async function watch(d) {
     camera.join();
     ASSERT_TRUE(std::regex_search(dom, match, reported)) << dom;
     EXPECT_EQ(match[1].str(), "stream 3");
+}
+
+// Monitoring stops while the page streams: the stream ends, and the page
+// gives the picture over to the refresh, which tells that the camera is
+// unreachable, instead of showing the last picture for ever.
+TEST_F(MonitorBrowserTest, AStreamThatEndsGivesWayToThePictureRefresh) {
+    fs::copy_file(kSysData + "camera1-1.htm", m_home + "/default.htm");
+    MakeJpeg(m_home + "/camera1.jpg", 320, 240, 0);
+    const std::string picture = m_folder / "stream.jpg";
+    MakeJpeg(picture, 320, 240, 3);
+    WriteTestFile(m_home + "/harness/default.htm", R"html(<!DOCTYPE html>
+<html><body><iframe id="f" src="/" width="900" height="700"></iframe>
+<script>
+// Each step waits for a real request as well, so the steps are spread over
+// real time, in which the server stops.
+async function run() {
+  let streamed = false;
+  for (let step = 0; step < 400; ++step) {
+    const d = document.getElementById("f").contentDocument;
+    const figure = d && d.querySelector("figure[data-camera='1']");
+    const mode = figure ? figure.dataset.mode : "";
+    streamed = streamed || mode === "stream";
+    if (streamed && mode === "refresh" && figure.classList.contains("down")) {
+      document.body.dataset.result = "fell back";
+      return;
+    }
+    await fetch("/custom", {cache: "no-store"}).then((r) => r.text(), () => "");
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  document.body.dataset.result = streamed ? "still streaming" : "never streamed";
+}
+run();
+</script></body></html>
+)html");
+    std::string dom;
+    std::smatch match;
+    const std::regex reported(R"re(data-result="([^"]*)")re");
+    for (int attempt = 0; attempt < 3 && !std::regex_search(dom, match, reported); ++attempt) {
+        if (attempt > 0) {
+            m_server.StopServer();
+        }
+        Start();
+        m_server.Streams().Publish(1, std::make_shared<const std::string>(ReadTestFile(picture)));
+        // The server stops once the page has its stream.
+        std::thread stopper([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (m_server.Streams().Clients(1) == 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            m_server.StopServer();
+        });
+        dom = Chromium(m_folder, m_base + "/harness/default.htm",
+                       "--virtual-time-budget=30000 --dump-dom");
+        stopper.join();
+    }
+    ASSERT_TRUE(std::regex_search(dom, match, reported)) << dom;
+    EXPECT_EQ(match[1].str(), "fell back");
 }
 
 } // namespace
