@@ -206,6 +206,14 @@ TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
     EXPECT_TRUE(SeesMovement(*source));
     EXPECT_EQ(source->Size(), (SFrameSize{320, 240}));
 
+    // It stays a stream across a loss: read again when the camera returns.
+    const int port = server.Port();
+    server.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return !source->IsLive(); }));
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(WaitUntil([&] { return source->IsLive(); })) << camera->FailureText();
+    EXPECT_TRUE(camera->IsStream());
+
     // The same camera's single picture is still fetched as JPEG, stretched.
     auto still = CreateNetworkCameraSource(Camera(base + "/snapshot.jpg", "viewer", "pw:1"),
                                            "Still", {160, 120});
