@@ -269,11 +269,19 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
     }
 
     m_interrupt.deadlineNs.store(ToNs(m_clock.Monotonic() + m_tuning.openTimeout));
+    const CClock::MonoTime openBegan = SystemClock().Monotonic();
     int r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
         errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
         failure = StreamFailureOfError(r);
+        // FFmpeg reports a peer that stayed silent until its socket time-out
+        // as bad data; the time it waited tells the two apart.
+        const auto waited = SystemClock().Monotonic() - openBegan;
+        if (failure == EStreamFailure::Unreadable && target.stream &&
+            waited >= m_tuning.openTimeout * 9 / 10) {
+            failure = EStreamFailure::NoAnswer;
+        }
         return nullptr;
     }
     // A V4L2 device describes its stream fully when opened; probing it would
