@@ -67,6 +67,22 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
     }
 }
 
+// Why an input whose streams could not be analysed gives no picture: a video
+// stream without a decoder here, or no video stream at all.
+EStreamFailure FailureOfStreams(const AVFormatContext* format) {
+    bool video = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* par = format->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (avcodec_find_decoder(par->codec_id) == nullptr) {
+                return EStreamFailure::CodecUnsupported;
+            }
+            video = true;
+        }
+    }
+    return video ? EStreamFailure::Unreadable : EStreamFailure::NoVideoStream;
+}
+
 } // namespace
 
 struct CFfmpegCaptureSource::InputTarget {
@@ -290,7 +306,7 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
         r = avformat_find_stream_info(in->format, nullptr);
         if (r < 0) {
             errorCode = kCaptureErrVideoStream;
-            failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : EStreamFailure::NoVideoStream;
+            failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : FailureOfStreams(in->format);
             return nullptr;
         }
     }
