@@ -67,6 +67,22 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
     }
 }
 
+// Why an input whose streams could not be analysed gives no picture: a video
+// stream without a decoder here, or no video stream at all.
+EStreamFailure FailureOfStreams(const AVFormatContext* format) {
+    bool video = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* par = format->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (avcodec_find_decoder(par->codec_id) == nullptr) {
+                return EStreamFailure::CodecUnsupported;
+            }
+            video = true;
+        }
+    }
+    return video ? EStreamFailure::Unreadable : EStreamFailure::NoVideoStream;
+}
+
 } // namespace
 
 struct CFfmpegCaptureSource::InputTarget {
@@ -269,11 +285,19 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
     }
 
     m_interrupt.deadlineNs.store(ToNs(m_clock.Monotonic() + m_tuning.openTimeout));
+    const CClock::MonoTime openBegan = SystemClock().Monotonic();
     int r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
         errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
         failure = StreamFailureOfError(r);
+        // FFmpeg reports a peer that stayed silent until its socket time-out
+        // as bad data; the time it waited tells the two apart.
+        const auto waited = SystemClock().Monotonic() - openBegan;
+        if (failure == EStreamFailure::Unreadable && target.stream &&
+            waited >= m_tuning.openTimeout * 9 / 10) {
+            failure = EStreamFailure::NoAnswer;
+        }
         return nullptr;
     }
     // A V4L2 device describes its stream fully when opened; probing it would
@@ -282,7 +306,7 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
         r = avformat_find_stream_info(in->format, nullptr);
         if (r < 0) {
             errorCode = kCaptureErrVideoStream;
-            failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : EStreamFailure::NoVideoStream;
+            failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : FailureOfStreams(in->format);
             return nullptr;
         }
     }

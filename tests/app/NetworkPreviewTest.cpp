@@ -31,6 +31,8 @@ TEST(NetworkPreviewTest, ShowsTheFirstFrameOrTheExactFailure) {
     ASSERT_TRUE(rtsp.Start());
     CScriptServer audio("rtsp_server.py", {"--codec", "audio"});
     ASSERT_TRUE(audio.Start());
+    CScriptServer unknown("rtsp_unknown_codec.py", {});
+    ASSERT_TRUE(unknown.Start());
     CScriptServer mjpeg("mjpeg_server.py", {"--size", "160x120"});
     ASSERT_TRUE(mjpeg.Start());
     CScriptServer gone("mjpeg_server.py", {});
@@ -65,6 +67,11 @@ TEST(NetworkPreviewTest, ShowsTheFirstFrameOrTheExactFailure) {
          {},
          "No picture from rtsp://127.0.0.1:" + std::to_string(audio.Port()) +
              "/cam: The camera sends no video stream."},
+        {NetworkCamera("rtsp://127.0.0.1:" + std::to_string(unknown.Port()) + "/cam"),
+         false,
+         {},
+         "No picture from rtsp://127.0.0.1:" + std::to_string(unknown.Port()) +
+             "/cam: The camera's video stream was found, but its codec is not supported."},
         {NetworkCamera("rtsp://127.0.0.1:" + gonePort + "/cam"),
          false,
          {},

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -206,6 +211,14 @@ TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
     EXPECT_TRUE(SeesMovement(*source));
     EXPECT_EQ(source->Size(), (SFrameSize{320, 240}));
 
+    // It stays a stream across a loss: read again when the camera returns.
+    const int port = server.Port();
+    server.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return !source->IsLive(); }));
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(WaitUntil([&] { return source->IsLive(); })) << camera->FailureText();
+    EXPECT_TRUE(camera->IsStream());
+
     // The same camera's single picture is still fetched as JPEG, stretched.
     auto still = CreateNetworkCameraSource(Camera(base + "/snapshot.jpg", "viewer", "pw:1"),
                                            "Still", {160, 120});
@@ -238,4 +251,33 @@ TEST(NetworkStream, UnreachableAddressesAreReportedAsSuch) {
         source.Close();
         EXPECT_LT(steady_clock::now() - start, 2s);
     }
+}
+
+TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
+    // A listener that accepts (the kernel does) and never says a word.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(listen(fd, 8), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string url = RtspUrl(ntohs(addr.sin_port));
+
+    CNetworkCameraSource::Tuning tuning = FastTuning();
+    tuning.stream.openTimeout = 300ms;
+    CNetworkCameraSource quick(Camera(url), {}, nullptr, tuning);
+    ASSERT_EQ(quick.Open(url), 1);
+    ASSERT_TRUE(WaitUntil([&] { return quick.Attempts() >= 1; }));
+    EXPECT_EQ(quick.Failure(), EStreamFailure::NoAnswer) << quick.FailureText();
+
+    // With the default time-out the first attempt is still waiting: Close
+    // ends it at once.
+    CNetworkCameraSource patient(Camera(url));
+    ASSERT_EQ(patient.Open(url), 1);
+    const auto start = steady_clock::now();
+    patient.Close();
+    EXPECT_LT(steady_clock::now() - start, 2s);
+    close(fd);
 }
