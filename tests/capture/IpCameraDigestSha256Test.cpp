@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "capture/CaptureSourceFactory.h"
 #include "capture/IpCameraFixture.h"
-#include "capture/IpCameraSource.h"
+#include "capture/NetworkCameraSource.h"
 #include "net/Crypto.h"
 #include "net/PythonPeer.h"
 
@@ -174,7 +174,7 @@ TEST_F(IpCameraDigestSha256Test, TheCameraDeliversFramesAfterASha256Login) {
     CFetchLog log;
     std::unique_ptr<CCaptureSource> source = CreateNetworkCameraSource(
         Login(server.Port(), kPassword), "Porch", {kWidth, kHeight}, &clock);
-    auto* ip = dynamic_cast<CIpCameraSource*>(source.get());
+    auto* ip = dynamic_cast<CNetworkCameraSource*>(source.get());
     ASSERT_NE(ip, nullptr);
     ip->SetOnFetched(log.Callback());
     ASSERT_EQ(source->Open(source->m_deviceId), 1);
