@@ -24,10 +24,13 @@ CWelcomeDialog::CWelcomeDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent)
     layout->addLayout(heading);
 
     const int cameraCount = dlg.SysData().GetCameraCount();
+    // Offer the step-by-step way only where a wizard answers its button.
+    const bool wizard = dlg.HandlesMessage(kMsgAddCameraWizard);
+    QString intro = "No camera is set up yet. Add the cameras attached to this computer now";
+    intro += wizard ? ", or set one up step by step." : ".";
     auto* text = new QLabel(
         cameraCount == 0
-            ? "No camera is set up yet. Add the cameras attached to this computer now, "
-              "or set one up step by step."
+            ? intro
             : QString("%1 camera(s) are set up. Cameras attached since can be added now.")
                   .arg(cameraCount),
         this);
@@ -44,7 +47,7 @@ CWelcomeDialog::CWelcomeDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent)
     });
     m_wizard = new QPushButton("Add a camera with the wizard...", this);
     m_wizard->setAccessibleName("Add a camera with the wizard");
-    m_wizard->setVisible(dlg.HandlesMessage(kMsgAddCameraWizard));
+    m_wizard->setVisible(wizard);
     layout->addWidget(m_wizard);
     connect(m_wizard, &QPushButton::clicked, this, [this, &dlg] {
         dlg.Loop().Post(kMsgAddCameraWizard);
