@@ -148,11 +148,11 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
                  m_loop, [this](const std::string& text) { AddDispatcherLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
                    m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }),
-      m_viewSwitch(m_view, notifier, m_loop, m_options.programFolder,
-                   CViewModeSwitch::SDisplayRefresh{
-                       [this] { return m_cameras.Devices().IsDisplayClockRunning(); },
-                       [this] { m_cameras.StopDisplayClock(); },
-                       [this] { m_cameras.StartDisplayClock(); }}),
+      m_viewSwitch(
+          m_view, notifier, m_loop, CViewModeSwitch::OutlineFolder(m_options.programFolder),
+          CViewModeSwitch::SDisplayRefresh{
+              [this] { return m_cameras.Devices().IsDisplayClockRunning(); },
+              [this] { m_cameras.StopDisplayClock(); }, [this] { m_cameras.StartDisplayClock(); }}),
       m_shell(m_sysDataFile.m_sysData, m_loop) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings

@@ -31,10 +31,18 @@ int ViewCellCount(const SViewMode& mode) {
 }
 
 CViewModeSwitch::CViewModeSwitch(CViewState& view, CUserNotifier& notifier, CEventLoop& loop,
-                                 std::string programFolder, SDisplayRefresh display)
-    : m_view(view), m_notifier(notifier), m_loop(loop), m_programFolder(std::move(programFolder)),
+                                 std::string outlineFolder, SDisplayRefresh display)
+    : m_view(view), m_notifier(notifier), m_loop(loop), m_outlineFolder(std::move(outlineFolder)),
       m_display(std::move(display)), m_mode(&ViewModeForCode(1)), m_name(m_mode->name),
       m_width(m_mode->width), m_height(m_mode->height), m_skin(m_mode->skin) {}
+
+std::string CViewModeSwitch::OutlineFolder(const std::string& programFolder) {
+    // The outline files are read where they ship, so an upgraded skin and its
+    // outline always come from the same release; a copy without shipped data
+    // looks in its program folder.
+    const std::string shipped = ShippedSysDataFolder(ExecutablePath());
+    return shipped.empty() ? programFolder : shipped;
+}
 
 long CViewModeSwitch::SwitchView(int quiet, int code) {
     const SViewMode* mode = &ViewModeForCode(code);
@@ -63,7 +71,7 @@ long CViewModeSwitch::SwitchView(int quiet, int code) {
     }
     std::optional<COutline> outline;
     if (m_host != nullptr) {
-        const std::string path = JoinPath(m_programFolder, OutlineFileName(mode->skin));
+        const std::string path = JoinPath(m_outlineFolder, OutlineFileName(mode->skin));
         std::string error;
         outline = COutline::Load(path, &error);
         if (!outline) {
@@ -100,19 +108,6 @@ void CViewModeSwitch::RegisterRoutes(CMessageRouter& router) {
 }
 
 void CViewModeSwitch::Start() {
-    // The outline files ship read-only; the program folder gets a copy of
-    // each it lacks, so a fresh folder starts and the user's own stay.
-    const std::string shipped = ShippedSysDataFolder(ExecutablePath());
-    if (!shipped.empty()) {
-        for (const SViewMode& mode : ViewModeTable()) {
-            const std::string name = OutlineFileName(mode.skin);
-            const std::string target = JoinPath(m_programFolder, name);
-            std::error_code error;
-            if (!name.empty() && !std::filesystem::exists(target, error)) {
-                ReplaceFileWithCopy(JoinPath(shipped, name), target);
-            }
-        }
-    }
     // The saved mode comes back quietly: a screen that has become smaller
     // gets the fallback instead of a message at every start.
     if (SwitchView(1, m_view.ViewMode()) != 0 && !m_lastError.empty()) {

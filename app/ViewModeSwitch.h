@@ -38,7 +38,10 @@ public:
         "Read the background image files failed.Please run the setup program again.";
 
     CViewModeSwitch(CViewState& view, CUserNotifier& notifier, CEventLoop& loop,
-                    std::string programFolder, SDisplayRefresh display);
+                    std::string outlineFolder, SDisplayRefresh display);
+    // Where the outline files are: the shipped data folder, else the program
+    // folder.
+    static std::string OutlineFolder(const std::string& programFolder);
 
     // Without a window (headless) a switch keeps the mode's name, size and
     // skin and restarts the display clock; there is no screen to check and no
@@ -72,7 +75,7 @@ private:
     CViewState& m_view;
     CUserNotifier& m_notifier;
     CEventLoop& m_loop;
-    std::string m_programFolder;
+    std::string m_outlineFolder;
     SDisplayRefresh m_display;
     CWindowHost* m_host = nullptr;
     const SViewMode* m_mode;

@@ -562,8 +562,11 @@ TEST_F(MainDlgTest, TheViewModeIsStoredAtExitAndAppliedAtTheNextStart) {
     EXPECT_EQ(again.ViewModes().CurrentName(), "mult800-9");
     ASSERT_EQ(window.m_applied.size(), 1u);
     EXPECT_EQ(window.m_applied[0], "mult800-9");
-    // The outline files came from the shipped data into the program folder.
-    EXPECT_TRUE(fs::exists(m_folder / "mult800.dat"));
+    // The outline is read where it ships: the program folder gets no copy
+    // that a later release would leave stale beside its new skin.
+    EXPECT_FALSE(fs::exists(m_folder / "mult800.dat"));
+    EXPECT_EQ(again.ViewModes().LastError(), "");
+    EXPECT_FALSE(again.ViewModes().OutlineTable().empty());
     EXPECT_TRUE(again.Devices().IsDisplayClockRunning());
     again.SetWindowHost(nullptr);
 }
