@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -584,14 +585,15 @@ TEST_F(MainDlgTest, ASavedLargeModeFallsBackQuietlyOnASmallScreen) {
 }
 
 TEST_F(MainDlgTest, MissingSkinFilesAtStartAreSaidAndEndTheProgram) {
-    // A program folder whose outline file is damaged is not repaired by
-    // the shipped copy: the user's file stays and is refused.
-    {
-        std::ofstream damaged(m_folder / "LongStf.dat", std::ios::binary);
-        damaged << "xx";
-    }
+    // Shipped data whose outline file is damaged: the window is not built.
+    const fs::path shipped = m_folder / "shipped";
+    fs::create_directories(shipped);
+    std::ofstream(shipped / "camera1-1.htm") << "<html></html>";
+    std::ofstream(shipped / "LongStf.dat", std::ios::binary) << "xx";
+    ::setenv("VIGILO_DATA_DIR", shipped.c_str(), 1);
     CFakeWindowHost window;
     CMainDlg& dlg = Make();
+    ::unsetenv("VIGILO_DATA_DIR");
     dlg.SetWindowHost(&window);
     dlg.Initialize();
     ASSERT_FALSE(m_notifier.m_shown.empty());
