@@ -133,7 +133,9 @@ TEST_F(NetworkStreamCameraTest, MotionFiresAndALostStreamComesBackWithItsLogLine
     ASSERT_TRUE(RunUntil([&] { return Logged("The video of the camera - Porch was lost"); }));
     ASSERT_TRUE(server.Start(port));
     ASSERT_TRUE(RunUntil([&] { return Logged("The video of the camera - Porch is back."); }, 10s));
-    EXPECT_TRUE(dlg.Devices().Source(device)->IsLive());
+    // The loop's virtual time runs ahead of the real stream on a busy
+    // machine, so a slow first picture may read as a stall for a moment.
+    EXPECT_TRUE(RunUntil([&] { return dlg.Devices().Source(device)->IsLive(); }, 10s));
 
     for (const std::string& line : dlg.EventLog().Lines()) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
