@@ -102,7 +102,7 @@ protected:
 } // namespace
 
 TEST_F(NetworkStreamCameraTest, MotionFiresAndALostStreamComesBackWithItsLogLines) {
-    CScriptServer server("rtsp_server.py", {"--user", "porch", "--password", kPassword});
+    CScriptServer server("support/rtsp_server.py", {"--user", "porch", "--password", kPassword});
     ASSERT_TRUE(server.Start()) << "the RTSP test server did not start";
     const int port = server.Port();
 

@@ -81,7 +81,7 @@ bool SeesMovement(CCaptureSource& source) {
 } // namespace
 
 TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
-    CScriptServer server("rtsp_server.py", {"--size", "352x288"});
+    CScriptServer server("support/rtsp_server.py", {"--size", "352x288"});
     ASSERT_TRUE(server.Start()) << "the RTSP test server did not start";
     CNetworkCameraSource source(Camera(RtspUrl(server.Port())), {}, nullptr, FastTuning());
     ASSERT_EQ(source.Open("cam"), 1);
@@ -118,7 +118,7 @@ TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
 }
 
 TEST(NetworkStream, H265CameraIsReadAsWell) {
-    CScriptServer server("rtsp_server.py", {"--codec", "h265"});
+    CScriptServer server("support/rtsp_server.py", {"--codec", "h265"});
     ASSERT_TRUE(server.Start());
     CNetworkCameraSource source(Camera(RtspUrl(server.Port())), {}, nullptr, FastTuning());
     ASSERT_EQ(source.Open("cam"), 1);
@@ -129,7 +129,7 @@ TEST(NetworkStream, H265CameraIsReadAsWell) {
 
 TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
     const std::string password = "s3cr:t@/pw";
-    CScriptServer server("rtsp_server.py", {"--user", "viewer", "--password", password});
+    CScriptServer server("support/rtsp_server.py", {"--user", "viewer", "--password", password});
     ASSERT_TRUE(server.Start());
     const std::string url = RtspUrl(server.Port());
 
@@ -159,7 +159,7 @@ TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
 }
 
 TEST(NetworkStream, KilledStreamIsLostAndBackWhenTheServerReturns) {
-    CScriptServer server("rtsp_server.py", {});
+    CScriptServer server("support/rtsp_server.py", {});
     ASSERT_TRUE(server.Start());
     const int port = server.Port();
     CNetworkCameraSource source(Camera(RtspUrl(port)), {}, nullptr, FastTuning());
@@ -180,7 +180,7 @@ TEST(NetworkStream, KilledStreamIsLostAndBackWhenTheServerReturns) {
 }
 
 TEST(NetworkStream, CameraDownAtOpenIsPickedUpWhenItComes) {
-    CScriptServer probe("rtsp_server.py", {});
+    CScriptServer probe("support/rtsp_server.py", {});
     ASSERT_TRUE(probe.Start());
     const int port = probe.Port();
     probe.Kill();
@@ -191,13 +191,13 @@ TEST(NetworkStream, CameraDownAtOpenIsPickedUpWhenItComes) {
     EXPECT_EQ(source.Failure(), EStreamFailure::Unreachable) << source.FailureText();
     EXPECT_EQ(source.FailureText(), "The camera's address cannot be reached.");
 
-    CScriptServer server("rtsp_server.py", {});
+    CScriptServer server("support/rtsp_server.py", {});
     ASSERT_TRUE(server.Start(port));
     EXPECT_TRUE(WaitUntil([&] { return source.IsLive(); }));
 }
 
 TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
-    CScriptServer server("mjpeg_server.py", {"--user", "viewer", "--password", "pw:1"});
+    CScriptServer server("support/mjpeg_server.py", {"--user", "viewer", "--password", "pw:1"});
     ASSERT_TRUE(server.Start());
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
 
@@ -236,7 +236,7 @@ TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
 }
 
 TEST(NetworkStream, UnreachableAddressesAreReportedAsSuch) {
-    CScriptServer probe("mjpeg_server.py", {});
+    CScriptServer probe("support/mjpeg_server.py", {});
     ASSERT_TRUE(probe.Start());
     const std::string port = std::to_string(probe.Port());
     probe.Kill(); // nothing listens there now
