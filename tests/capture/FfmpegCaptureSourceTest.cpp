@@ -4,6 +4,7 @@
 #include "capture/DemoCaptureSource.h"
 #include "capture/FrameBuffer.h"
 #include "capture/V4l2Devices.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,6 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 namespace {
-
-// Polls for something another process or thread brings about; bounded so
-// that a fault fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-    const auto end = steady_clock::now() + limit;
-    while (!done()) {
-        if (steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -3,6 +3,7 @@
 #include "capture/NetworkCameraSource.h"
 #include "capture/StreamFailure.h"
 #include "support/ScriptServer.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 namespace {
-
-// Polls for what a server process or the reader thread brings about;
-// bounded so that a fault fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    const auto end = steady_clock::now() + limit;
-    while (!done()) {
-        if (steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 CNetworkCameraSource::Tuning FastTuning() {
     CNetworkCameraSource::Tuning t;
