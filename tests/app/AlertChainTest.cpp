@@ -2,6 +2,7 @@
 // grabbed by the display clock, motion found by the dispatcher, a motion
 // video alert recorded and ended when its clip length has run.
 #include "support/ControllerFixture.h"
+#include "support/DemoCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,7 @@ protected:
 } // namespace
 
 TEST_F(AlertChainTest, AMotionClipOfTenSecondsEndsAfterTenSeconds) {
-    CCameraData camera;
-    camera.SetWebcam();
-    camera.m_name = "Door";
-    camera.m_deviceId = "demo://1";
-    camera.m_deviceDisplayName = "Demo Camera 1";
-    camera.m_captureIndex = 0;
+    CCameraData camera = DemoCamera("Door", 1);
     camera.m_motionSound = 0;
     camera.m_motionSnapshot = 0;
     camera.m_motionVideo = 1;
