@@ -3,6 +3,7 @@
 #include "capture/NetworkCameraSource.h"
 #include "capture/StreamFailure.h"
 #include "support/ScriptServer.h"
+#include "support/SilentListener.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -244,15 +245,9 @@ TEST(NetworkStream, UnreachableAddressesAreReportedAsSuch) {
 
 TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
     // A listener that accepts (the kernel does) and never says a word.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(fd, 8), 0);
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::string url = RtspUrl(ntohs(addr.sin_port));
+    CSilentListener silent;
+    ASSERT_GT(silent.Port(), 0);
+    const std::string url = RtspUrl(silent.Port());
 
     CNetworkCameraSource::Tuning tuning = FastTuning();
     tuning.stream.openTimeout = 300ms;
@@ -268,5 +263,4 @@ TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
     const auto start = steady_clock::now();
     patient.Close();
     EXPECT_LT(steady_clock::now() - start, 2s);
-    close(fd);
 }
