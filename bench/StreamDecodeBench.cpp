@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the test clip with ffmpeg\n");
         return 1;
     }
-    CScriptServer server("rtsp_server.py", {"--file", clip});
+    CScriptServer server("support/rtsp_server.py", {"--file", clip});
     if (!server.Start()) {
         std::fprintf(stderr, "the RTSP test server did not start\n");
         return 1;

@@ -158,24 +158,23 @@ int CFfmpegCaptureSource::Open(const std::string& deviceId) {
 
 int CFfmpegCaptureSource::OpenInput(const std::string& url, const std::string& format,
                                     const std::map<std::string, std::string>& options) {
-    Close();
-    SetLastError(0);
-    auto target = std::make_unique<InputTarget>();
-    target->url = url;
-    target->format = format;
-    target->options = options;
-    return Start(std::move(target), url);
+    return OpenUrl(url, format, options, false);
 }
 
 int CFfmpegCaptureSource::OpenStream(const std::string& url, const std::string& format,
                                      const std::map<std::string, std::string>& options) {
+    return OpenUrl(url, format, options, true);
+}
+
+int CFfmpegCaptureSource::OpenUrl(const std::string& url, const std::string& format,
+                                  const std::map<std::string, std::string>& options, bool stream) {
     Close();
     SetLastError(0);
     auto target = std::make_unique<InputTarget>();
     target->url = url;
     target->format = format;
     target->options = options;
-    target->stream = true;
+    target->stream = stream;
     return Start(std::move(target), url);
 }
 

@@ -99,6 +99,9 @@ private:
     struct InputTarget;
     struct Input;
 
+    // OpenInput and OpenStream: `stream` picks the network camera's reader.
+    int OpenUrl(const std::string& url, const std::string& format,
+                const std::map<std::string, std::string>& options, bool stream);
     int Start(std::unique_ptr<InputTarget> target, const std::string& openedId);
     std::unique_ptr<Input> OpenNow(int& errorCode, EStreamFailure& failure);
     std::unique_ptr<Input> OpenAndCount(int& errorCode);

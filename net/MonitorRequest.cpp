@@ -388,13 +388,20 @@ void CMonitorRequest::ServeClientPicture(const std::string& path) {
     }
 }
 
-void CMonitorRequest::ServeBrowserPicture(const std::string& path) {
+bool CMonitorRequest::BrowserMayView(const std::string& path) {
     if (!m_view.allowWebBrowser && !m_view.allowRemoteClient) {
         SendText("Error:only for remote client,not accept web browser request");
-        return;
+        return false;
     }
     if (!PictureAllowed(path)) {
         SendText(ForbiddenResponse());
+        return false;
+    }
+    return true;
+}
+
+void CMonitorRequest::ServeBrowserPicture(const std::string& path) {
+    if (!BrowserMayView(path)) {
         return;
     }
     const int number = PictureNumber(path);
@@ -414,12 +421,7 @@ void CMonitorRequest::ServeStream(const std::string& path) {
         SendText(NotFoundResponse());
         return;
     }
-    if (!m_view.allowWebBrowser && !m_view.allowRemoteClient) {
-        SendText("Error:only for remote client,not accept web browser request");
-        return;
-    }
-    if (!PictureAllowed(path)) {
-        SendText(ForbiddenResponse());
+    if (!BrowserMayView(path)) {
         return;
     }
     CStreamHub::STicket ticket;

@@ -63,6 +63,10 @@ private:
     bool ClientAuthorised(const std::string& path, const char* missingText);
     void ServeClientList(const std::string& path);
     void ServeClientPicture(const std::string& path);
+    // A browser's picture or stream: monitoring must be open and, with
+    // authorisation on, the session or the path's login right; a refusal is
+    // answered here.
+    bool BrowserMayView(const std::string& path);
     void ServeBrowserPicture(const std::string& path);
     // multipart/x-mixed-replace JPEG parts at the settings' pace until the
     // server stops, the camera goes or the client stops reading.

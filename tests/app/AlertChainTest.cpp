@@ -1,12 +1,8 @@
 // The whole alert chain over the real controller in virtual time: frames
 // grabbed by the display clock, motion found by the dispatcher, a motion
 // video alert recorded and ended when its clip length has run.
-#include "app/MainDlg.h"
-#include "app/Messages.h"
-#include "media/FreeSpace.h"
-#include "media/GuiApplication.h"
-#include "support/GreySource.h"
-#include "support/ManualTickPacer.h"
+#include "support/ControllerFixture.h"
+#include "support/DemoCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -14,54 +10,22 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class AlertChainTest : public ::testing::Test {
+class AlertChainTest : public ControllerFixture {
 protected:
-    AlertChainTest() {
-        m_folder = fs::temp_directory_path() / ("vigilo-chain-" + std::to_string(getpid()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
-        EnsureGuiApplication();
-    }
-    ~AlertChainTest() override {
-        m_dlg.reset();
-        fs::remove_all(m_folder);
-    }
+    AlertChainTest() : ControllerFixture("chain") {}
+    // The controller's sources read `m_level`: they go first.
+    ~AlertChainTest() override { m_dlg.reset(); }
 
+    // Over Demo Camera 1's device row, whose source shows `m_level`.
     CMainDlg& Make(const CCameraData& camera) {
-        CSysDataFile file(m_folder.string(), false);
-        file.m_sysData.m_general.m_alertOnStartup = 1;
-        file.m_sysData.AddCamera(camera);
-        EXPECT_EQ(file.Store(), 1);
-
-        SMainDlgOptions options;
-        options.programFolder = m_folder.string();
-        options.autostartConfigHome = (m_folder / "config").string();
-        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool,
-                                          int* errorCode) {
-            return ScanCaptureDevices(table, {{"Demo Camera 1", "demo://1"}}, false, errorCode);
-        };
-        options.devices.sourceFactory = [this](const std::string&) {
+        return MakeController(camera, {{"Demo Camera 1", "demo://1"}}, [this](const std::string&) {
             return std::make_unique<CGreySource>(m_level, SFrameSize{320, 240});
-        };
-        options.devices.displayClock = [this] {
-            auto pacer = std::make_unique<CManualPacer>();
-            m_pacer = pacer.get();
-            return std::make_unique<CPeriodicThread>(std::move(pacer));
-        };
-        options.localAlerts = [] {
-            SLocalAlertPlatform platform;
-            platform.freeSpace = std::make_unique<CFakeFreeSpace>(int64_t{1} << 40);
-            return platform;
-        };
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        return *m_dlg;
+        });
     }
 
     // The display clock grabs a picture of this grey level; then `ms` of the loop.
@@ -73,32 +37,13 @@ protected:
         m_dlg->Loop().RunFor(ms);
     }
 
-    bool Logged(const std::string& text) const {
-        for (const std::string& line : m_dlg->EventLog().Lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    fs::path m_folder;
-    CManualClock m_clock;
-    CSilentNotifier m_notifier;
     std::atomic<int> m_level{60};
-    CManualPacer* m_pacer = nullptr;
-    std::unique_ptr<CMainDlg> m_dlg;
 };
 
 } // namespace
 
 TEST_F(AlertChainTest, AMotionClipOfTenSecondsEndsAfterTenSeconds) {
-    CCameraData camera;
-    camera.SetWebcam();
-    camera.m_name = "Door";
-    camera.m_deviceId = "demo://1";
-    camera.m_deviceDisplayName = "Demo Camera 1";
-    camera.m_captureIndex = 0;
+    CCameraData camera = DemoCamera("Door", 1);
     camera.m_motionSound = 0;
     camera.m_motionSnapshot = 0;
     camera.m_motionVideo = 1;

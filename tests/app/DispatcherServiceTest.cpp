@@ -11,6 +11,7 @@
 #include "config/SysData.h"
 #include "log/EventLog.h"
 #include "media/FreeSpace.h"
+#include "support/DemoCamera.h"
 #include "support/GreySource.h"
 #include "support/ManualTickPacer.h"
 
@@ -47,12 +48,7 @@ protected:
     }
 
     void AddCamera(const std::string& name, int device, bool fires = true) {
-        CCameraData camera;
-        camera.SetWebcam();
-        camera.m_name = name;
-        camera.m_deviceId = "demo://" + std::to_string(device + 1);
-        camera.m_deviceDisplayName = "Demo Camera " + std::to_string(device + 1);
-        camera.m_captureIndex = device;
+        CCameraData camera = DemoCamera(name, device + 1);
         camera.m_motionSnapshot = 0;
         camera.m_motionSound = 1;
         camera.m_sensitivity = 9;

@@ -3,6 +3,7 @@
 #include "app/ProgramFolder.h"
 #include "media/FreeSpace.h"
 #include "media/GuiApplication.h"
+#include "support/DemoCamera.h"
 #include "support/FakeWindowHost.h"
 #include "support/ManualTickPacer.h"
 #include "support/TestHttpServer.h"
@@ -37,16 +38,6 @@ public:
     std::vector<std::string> m_asked;
     bool m_answer = true;
 };
-
-CCameraData DemoCamera(const std::string& name, int scene) {
-    CCameraData camera;
-    camera.m_type = "webcam";
-    camera.m_name = name;
-    camera.m_deviceId = "demo://" + std::to_string(scene);
-    camera.m_deviceDisplayName = "Demo Camera " + std::to_string(scene);
-    camera.m_captureIndex = scene - 1;
-    return camera;
-}
 
 CCameraData WithoutAlerts(CCameraData camera) {
     camera.m_motionSound = 0;

@@ -27,15 +27,15 @@ CCameraData NetworkCamera(const std::string& url, const std::string& user = {},
 } // namespace
 
 TEST(NetworkPreviewTest, ShowsTheFirstFrameOrTheExactFailure) {
-    CScriptServer rtsp("rtsp_server.py", {"--user", "drive", "--password", "Open:Sesame"});
+    CScriptServer rtsp("support/rtsp_server.py", {"--user", "drive", "--password", "Open:Sesame"});
     ASSERT_TRUE(rtsp.Start());
-    CScriptServer audio("rtsp_server.py", {"--codec", "audio"});
+    CScriptServer audio("support/rtsp_server.py", {"--codec", "audio"});
     ASSERT_TRUE(audio.Start());
-    CScriptServer unknown("rtsp_unknown_codec.py", {});
+    CScriptServer unknown("support/rtsp_unknown_codec.py", {});
     ASSERT_TRUE(unknown.Start());
-    CScriptServer mjpeg("mjpeg_server.py", {"--size", "160x120"});
+    CScriptServer mjpeg("support/mjpeg_server.py", {"--size", "160x120"});
     ASSERT_TRUE(mjpeg.Start());
-    CScriptServer gone("mjpeg_server.py", {});
+    CScriptServer gone("support/mjpeg_server.py", {});
     ASSERT_TRUE(gone.Start());
     const std::string gonePort = std::to_string(gone.Port());
     gone.Kill();

@@ -1,12 +1,7 @@
 // A network camera that streams RTSP, through the real controller: its frames
 // reach the detector and fire a motion alert, a stream that dies and comes
 // back is logged as lost and back, and its password shows in no log line.
-#include "app/MainDlg.h"
-#include "app/Messages.h"
-#include "media/FreeSpace.h"
-#include "media/GuiApplication.h"
-#include "support/GreySource.h"
-#include "support/ManualTickPacer.h"
+#include "support/ControllerFixture.h"
 #include "support/ScriptServer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -25,46 +19,9 @@ namespace {
 
 constexpr const char* kPassword = "Pa55:w@rd";
 
-class NetworkStreamCameraTest : public ::testing::Test {
+class NetworkStreamCameraTest : public ControllerFixture {
 protected:
-    NetworkStreamCameraTest() {
-        m_folder = fs::temp_directory_path() / ("vigilo-stream-" + std::to_string(getpid()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
-        EnsureGuiApplication();
-    }
-    ~NetworkStreamCameraTest() override {
-        m_dlg.reset();
-        fs::remove_all(m_folder);
-    }
-
-    CMainDlg& Make(const CCameraData& camera) {
-        CSysDataFile file(m_folder.string(), false);
-        file.m_sysData.m_general.m_alertOnStartup = 1;
-        file.m_sysData.AddCamera(camera);
-        EXPECT_EQ(file.Store(), 1);
-
-        SMainDlgOptions options;
-        options.programFolder = m_folder.string();
-        options.autostartConfigHome = (m_folder / "config").string();
-        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool,
-                                          int* errorCode) {
-            return ScanCaptureDevices(table, {}, false, errorCode);
-        };
-        options.devices.displayClock = [this] {
-            auto pacer = std::make_unique<CManualPacer>();
-            m_pacer = pacer.get();
-            return std::make_unique<CPeriodicThread>(std::move(pacer));
-        };
-        options.localAlerts = [] {
-            SLocalAlertPlatform platform;
-            platform.freeSpace = std::make_unique<CFakeFreeSpace>(int64_t{1} << 40);
-            return platform;
-        };
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        return *m_dlg;
-    }
+    NetworkStreamCameraTest() : ControllerFixture("stream") {}
 
     // One display refresh and a little of the loop's virtual time, until
     // `done` or a real-time limit: the stream arrives at its own pace.
@@ -83,26 +40,12 @@ protected:
         }
         return true;
     }
-
-    bool Logged(const std::string& text) const {
-        for (const std::string& line : m_dlg->EventLog().Lines()) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-    fs::path m_folder;
-    CManualClock m_clock;
-    CSilentNotifier m_notifier;
-    CManualPacer* m_pacer = nullptr;
-    std::unique_ptr<CMainDlg> m_dlg;
 };
 
 } // namespace
 
 TEST_F(NetworkStreamCameraTest, MotionFiresAndALostStreamComesBackWithItsLogLines) {
-    CScriptServer server("rtsp_server.py", {"--user", "porch", "--password", kPassword});
+    CScriptServer server("support/rtsp_server.py", {"--user", "porch", "--password", kPassword});
     ASSERT_TRUE(server.Start()) << "the RTSP test server did not start";
     const int port = server.Port();
 
@@ -115,7 +58,7 @@ TEST_F(NetworkStreamCameraTest, MotionFiresAndALostStreamComesBackWithItsLogLine
     camera.m_sensitivity = 0; // 1%: the moving ball is a small part of the picture
     camera.m_motionSound = 0;
     camera.m_motionSnapshot = 1;
-    CMainDlg& dlg = Make(camera);
+    CMainDlg& dlg = MakeController(camera);
     dlg.Initialize();
     const int device = dlg.Cameras().DeviceForCamera(0);
     ASSERT_GE(device, 0);

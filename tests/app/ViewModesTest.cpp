@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 
@@ -62,22 +63,24 @@ TEST(ViewModesTest, TableHoldsEveryModeInDialogOrder) {
 }
 
 TEST(ViewModesTest, LabelsAndAreasOfEachKind) {
-    const SViewMode& st = ViewModeForCode(1);
-    EXPECT_STREQ(st.label, "1 Camera [Standard]");
-    EXPECT_EQ((std::array{st.areaLeft, st.areaTop, st.areaWidth, st.areaHeight}),
-              (std::array{30, 13, 585, 435}));
-    const SViewMode& h3 = ViewModeForCode(3);
-    EXPECT_STREQ(h3.label, "3 Camera [Horizontal]");
-    EXPECT_EQ((std::array{h3.areaLeft, h3.areaTop, h3.areaWidth, h3.areaHeight}),
-              (std::array{22, 8, 701, 322}));
-    const SViewMode& g800 = ViewModeForCode(8);
-    EXPECT_STREQ(g800.label, "16 Camera [800*600]");
-    EXPECT_EQ((std::array{g800.areaLeft, g800.areaTop, g800.areaWidth, g800.areaHeight}),
-              (std::array{26, 0, 752, 585}));
-    const SViewMode& g1024 = ViewModeForCode(13);
-    EXPECT_STREQ(g1024.label, "1 Camera [1024*768]");
-    EXPECT_EQ((std::array{g1024.areaLeft, g1024.areaTop, g1024.areaWidth, g1024.areaHeight}),
-              (std::array{0, 0, 1024, 745}));
+    struct SCase {
+        int code;
+        const char* label;
+        std::array<int, 4> area; // left, top, width, height
+    };
+    const SCase cases[] = {
+        {1, "1 Camera [Standard]", {30, 13, 585, 435}},
+        {3, "3 Camera [Horizontal]", {22, 8, 701, 322}},
+        {8, "16 Camera [800*600]", {26, 0, 752, 585}},
+        {13, "1 Camera [1024*768]", {0, 0, 1024, 745}},
+    };
+    for (const SCase& want : cases) {
+        SCOPED_TRACE(want.label);
+        const SViewMode& mode = ViewModeForCode(want.code);
+        EXPECT_STREQ(mode.label, want.label);
+        EXPECT_EQ((std::array{mode.areaLeft, mode.areaTop, mode.areaWidth, mode.areaHeight}),
+                  want.area);
+    }
 }
 
 TEST(ViewModesTest, UnknownCodesAndNamesFallToStandard) {

@@ -4,6 +4,8 @@
 #include "capture/DemoCaptureSource.h"
 #include "capture/FrameBuffer.h"
 #include "capture/V4l2Devices.h"
+#include "support/SilentListener.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +30,6 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 namespace {
-
-// Polls for something another process or thread brings about; bounded so
-// that a fault fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-    const auto end = steady_clock::now() + limit;
-    while (!done()) {
-        if (steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -197,24 +186,16 @@ TEST(FfmpegCaptureSource, OpenOfAnAbsentDevice) {
 
 TEST(FfmpegCaptureSource, SilentPeerFailsTheOpenInBoundedTime) {
     // A listener that never sends: the connection succeeds, the probe waits.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(fd, 4), 0);
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    CSilentListener silent;
+    ASSERT_GT(silent.Port(), 0);
 
     CFfmpegCaptureSource::Tuning tuning;
     tuning.openTimeout = 500ms;
     CFfmpegCaptureSource source(tuning);
     const auto start = steady_clock::now();
-    EXPECT_EQ(source.OpenInput("tcp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "mpegts"),
-              0);
+    EXPECT_EQ(source.OpenInput("tcp://127.0.0.1:" + std::to_string(silent.Port()), "mpegts"), 0);
     EXPECT_NE(source.LastError(), 0);
     EXPECT_LT(steady_clock::now() - start, 20s);
-    close(fd);
 }
 
 TEST(FfmpegCaptureSource, ComesBackAfterItsInputDiesAndReturns) {

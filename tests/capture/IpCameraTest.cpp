@@ -5,6 +5,7 @@
 #include "capture/IpCameraWorker.h"
 #include "net/Crypto.h"
 #include "net/HttpAuth.h"
+#include "support/SilentListener.h"
 #include "support/TestHttpServer.h"
 #include "support/TestJpeg.h"
 
@@ -213,15 +214,9 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
 
     // Nothing may connect for these: a listener that never accepts shows any
     // attempt as a pending connection.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    CSilentListener listener;
+    const int port = listener.Port();
+    ASSERT_GT(port, 0);
     const struct {
         std::string url;
         EIpFetchError error;
@@ -240,7 +235,7 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
         settings.m_ipPort = port;
         EXPECT_FALSE(FetchIpFrame(settings, frame.data(), kWidth, kHeight, Patient(), &result));
         EXPECT_EQ(result.m_error, c.error);
-        pollfd pending{listener, POLLIN, 0};
+        pollfd pending{listener.Fd(), POLLIN, 0};
         EXPECT_EQ(::poll(&pending, 1, 0), 0) << "a connection was made";
     }
     // A line break in the credentials could smuggle header lines in: refused
@@ -260,10 +255,9 @@ TEST(IpCameraFetchTest, FailsWithoutHangingOrConnecting) {
         EXPECT_EQ(result.m_error, EIpFetchError::BadCredentials);
         EXPECT_STREQ(IpFetchErrorText(result.m_error),
                      "the user name or password holds a line break");
-        pollfd pending{listener, POLLIN, 0};
+        pollfd pending{listener.Fd(), POLLIN, 0};
         EXPECT_EQ(::poll(&pending, 1, 0), 0) << "a connection was made";
     }
-    ::close(listener);
     EXPECT_EQ(frame, Prepared());
 }
 

@@ -3,6 +3,8 @@
 #include "capture/NetworkCameraSource.h"
 #include "capture/StreamFailure.h"
 #include "support/ScriptServer.h"
+#include "support/SilentListener.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +26,6 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 namespace {
-
-// Polls for what a server process or the reader thread brings about;
-// bounded so that a fault fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    const auto end = steady_clock::now() + limit;
-    while (!done()) {
-        if (steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 CNetworkCameraSource::Tuning FastTuning() {
     CNetworkCameraSource::Tuning t;
@@ -81,7 +71,7 @@ bool SeesMovement(CCaptureSource& source) {
 } // namespace
 
 TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
-    CScriptServer server("rtsp_server.py", {"--size", "352x288"});
+    CScriptServer server("support/rtsp_server.py", {"--size", "352x288"});
     ASSERT_TRUE(server.Start()) << "the RTSP test server did not start";
     CNetworkCameraSource source(Camera(RtspUrl(server.Port())), {}, nullptr, FastTuning());
     ASSERT_EQ(source.Open("cam"), 1);
@@ -118,7 +108,7 @@ TEST(NetworkStream, RtspCameraDeliversMovingFramesAtItsOwnSize) {
 }
 
 TEST(NetworkStream, H265CameraIsReadAsWell) {
-    CScriptServer server("rtsp_server.py", {"--codec", "h265"});
+    CScriptServer server("support/rtsp_server.py", {"--codec", "h265"});
     ASSERT_TRUE(server.Start());
     CNetworkCameraSource source(Camera(RtspUrl(server.Port())), {}, nullptr, FastTuning());
     ASSERT_EQ(source.Open("cam"), 1);
@@ -129,7 +119,7 @@ TEST(NetworkStream, H265CameraIsReadAsWell) {
 
 TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
     const std::string password = "s3cr:t@/pw";
-    CScriptServer server("rtsp_server.py", {"--user", "viewer", "--password", password});
+    CScriptServer server("support/rtsp_server.py", {"--user", "viewer", "--password", password});
     ASSERT_TRUE(server.Start());
     const std::string url = RtspUrl(server.Port());
 
@@ -159,7 +149,7 @@ TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {
 }
 
 TEST(NetworkStream, KilledStreamIsLostAndBackWhenTheServerReturns) {
-    CScriptServer server("rtsp_server.py", {});
+    CScriptServer server("support/rtsp_server.py", {});
     ASSERT_TRUE(server.Start());
     const int port = server.Port();
     CNetworkCameraSource source(Camera(RtspUrl(port)), {}, nullptr, FastTuning());
@@ -180,7 +170,7 @@ TEST(NetworkStream, KilledStreamIsLostAndBackWhenTheServerReturns) {
 }
 
 TEST(NetworkStream, CameraDownAtOpenIsPickedUpWhenItComes) {
-    CScriptServer probe("rtsp_server.py", {});
+    CScriptServer probe("support/rtsp_server.py", {});
     ASSERT_TRUE(probe.Start());
     const int port = probe.Port();
     probe.Kill();
@@ -191,13 +181,13 @@ TEST(NetworkStream, CameraDownAtOpenIsPickedUpWhenItComes) {
     EXPECT_EQ(source.Failure(), EStreamFailure::Unreachable) << source.FailureText();
     EXPECT_EQ(source.FailureText(), "The camera's address cannot be reached.");
 
-    CScriptServer server("rtsp_server.py", {});
+    CScriptServer server("support/rtsp_server.py", {});
     ASSERT_TRUE(server.Start(port));
     EXPECT_TRUE(WaitUntil([&] { return source.IsLive(); }));
 }
 
 TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
-    CScriptServer server("mjpeg_server.py", {"--user", "viewer", "--password", "pw:1"});
+    CScriptServer server("support/mjpeg_server.py", {"--user", "viewer", "--password", "pw:1"});
     ASSERT_TRUE(server.Start());
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
 
@@ -236,7 +226,7 @@ TEST(NetworkStream, MjpegAnswerSwitchesTheCameraToTheStreamReader) {
 }
 
 TEST(NetworkStream, UnreachableAddressesAreReportedAsSuch) {
-    CScriptServer probe("mjpeg_server.py", {});
+    CScriptServer probe("support/mjpeg_server.py", {});
     ASSERT_TRUE(probe.Start());
     const std::string port = std::to_string(probe.Port());
     probe.Kill(); // nothing listens there now
@@ -255,15 +245,9 @@ TEST(NetworkStream, UnreachableAddressesAreReportedAsSuch) {
 
 TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
     // A listener that accepts (the kernel does) and never says a word.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(fd, 8), 0);
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::string url = RtspUrl(ntohs(addr.sin_port));
+    CSilentListener silent;
+    ASSERT_GT(silent.Port(), 0);
+    const std::string url = RtspUrl(silent.Port());
 
     CNetworkCameraSource::Tuning tuning = FastTuning();
     tuning.stream.openTimeout = 300ms;
@@ -279,5 +263,4 @@ TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
     const auto start = steady_clock::now();
     patient.Close();
     EXPECT_LT(steady_clock::now() - start, 2s);
-    close(fd);
 }

@@ -1,5 +1,5 @@
 #include "net/FtpClient.h"
-#include "PythonPeer.h"
+#include "TempFolder.h"
 #include "ScriptedFtpPeer.h"
 #include "support/ProtocolPeers.h"
 #include "support/TestHttpServer.h"

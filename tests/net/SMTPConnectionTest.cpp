@@ -1,5 +1,5 @@
 #include "net/SMTPConnection.h"
-#include "PythonPeer.h"
+#include "TempFolder.h"
 #include "TestPki.h"
 #include "base/Clock.h"
 #include "net/Crypto.h"

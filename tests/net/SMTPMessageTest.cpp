@@ -1,5 +1,5 @@
 #include "net/SMTPMessage.h"
-#include "PythonPeer.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
+parser.add_argument("port", type=int, nargs="?", default=0, help="0 picks a free port")
 parser.add_argument("--root", required=True)
 # Refuse active mode, as a server behind NAT that cannot reach clients does.
 parser.add_argument("--refuse-active", action="store_true")
@@ -39,7 +40,7 @@ authorizer.add_user("reader", "secret", args.root, perm="elr")
 Handler.authorizer = authorizer
 Handler.banner = "Vigilo test FTP server ready."
 Handler.auth_failed_timeout = 0  # answer a wrong password at once
-server = FTPServer(("127.0.0.1", 0), Handler)
+server = FTPServer(("127.0.0.1", args.port), Handler)
 print(server.socket.getsockname()[1], flush=True)
 while True:
     server.serve_forever(timeout=0.05, blocking=False)

@@ -20,6 +20,7 @@ import sys
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING
 
 parser = argparse.ArgumentParser()
+parser.add_argument("port", type=int, nargs="?", default=0, help="0 picks a free port")
 parser.add_argument("--out", required=True)
 parser.add_argument("--user", default="vigilo")
 parser.add_argument("--password", default="secret")
@@ -124,7 +125,7 @@ def main():
                       tls_context=context if args.tls == "starttls" else None)
 
     server = loop.run_until_complete(loop.create_server(
-        factory, host="127.0.0.1", port=0,
+        factory, host="127.0.0.1", port=args.port,
         ssl=context if args.tls == "implicit" else None))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.add_reader(sys.stdin.fileno(), lambda: sys.stdin.buffer.read1(4096) or loop.stop())

@@ -2,7 +2,10 @@
 
 // The mail and file-transfer servers the tests talk to: aiosmtpd and
 // pyftpdlib (tests/net/*.py) on 127.0.0.1, each with its own folder.
-#include "net/PythonPeer.h"
+#include "net/TempFolder.h"
+#include "support/ScriptServer.h"
+
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +15,17 @@
 #include <thread>
 #include <vector>
 
+// The script on a free port; a script that does not start fails the test
+// with what it wrote to errorLog.
+inline std::unique_ptr<CScriptServer> StartPeer(const std::string& script,
+                                                std::vector<std::string> arguments,
+                                                const std::string& errorLog) {
+    auto peer = std::make_unique<CScriptServer>(script, std::move(arguments), errorLog);
+    if (!peer->Start())
+        ADD_FAILURE() << script << " did not start:\n" << ReadWholeFile(errorLog);
+    return peer;
+}
+
 // aiosmtpd (tests/net/smtp_server.py). Each message arrives as msg-N.json:
 // the envelope and the message as Python's email package reads it.
 class CSmtpPeer {
@@ -20,8 +34,7 @@ public:
 
     explicit CSmtpPeer(std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), {"--out", m_folder.Path()});
-        m_peer =
-            std::make_unique<CPythonPeer>("smtp_server.py", arguments, m_folder / "stderr.txt");
+        m_peer = StartPeer("net/smtp_server.py", std::move(arguments), m_folder / "stderr.txt");
     }
 
     int Port() const { return m_peer->Port(); }
@@ -52,7 +65,7 @@ public:
 
 private:
     CTempFolder m_folder;
-    std::unique_ptr<CPythonPeer> m_peer;
+    std::unique_ptr<CScriptServer> m_peer;
 };
 
 // pyftpdlib (tests/net/ftp_server.py) serving its own folder: user "vigilo"
@@ -61,7 +74,7 @@ class CFtpPeer {
 public:
     explicit CFtpPeer(std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), {"--root", m_root.Path()});
-        m_peer = std::make_unique<CPythonPeer>("ftp_server.py", arguments, m_logs / "stderr.txt");
+        m_peer = StartPeer("net/ftp_server.py", std::move(arguments), m_logs / "stderr.txt");
     }
     int Port() const { return m_peer->Port(); }
     std::string Root(const std::string& name) const { return m_root / name; }
@@ -69,5 +82,5 @@ public:
 private:
     CTempFolder m_root;
     CTempFolder m_logs;
-    std::unique_ptr<CPythonPeer> m_peer;
+    std::unique_ptr<CScriptServer> m_peer;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-// A server script of tests/support (rtsp_server.py, mjpeg_server.py) run by
-// /usr/bin/python3 as a child process on 127.0.0.1. The script prints its port
-// on its first output line and serves until its standard input closes, so it
-// also ends with the test process. Kill and Start again on the same port play
-// a camera that dies and comes back.
+// A server script of tests/ (support/rtsp_server.py, net/smtp_server.py, ...)
+// run by /usr/bin/python3 as a child process on 127.0.0.1. The script takes
+// its port as its first argument (0: a free one), prints the port it listens
+// on as its first output line and serves until its standard input closes, so
+// it also ends with the test process. Kill and Start again on the same port
+// play a camera that dies and comes back.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,9 +21,11 @@ extern char** environ;
 
 class CScriptServer {
 public:
-    // arguments: what follows the port on the script's command line.
-    CScriptServer(std::string script, std::vector<std::string> arguments)
-        : m_script(std::move(script)), m_arguments(std::move(arguments)) {}
+    // script: its path under tests/; arguments: what follows the port on its
+    // command line; errorLog: a file for its standard error (empty: the test's).
+    CScriptServer(std::string script, std::vector<std::string> arguments, std::string errorLog = {})
+        : m_script(std::move(script)), m_arguments(std::move(arguments)),
+          m_errorLog(std::move(errorLog)) {}
     ~CScriptServer() { Kill(); }
     CScriptServer(const CScriptServer&) = delete;
     CScriptServer& operator=(const CScriptServer&) = delete;
@@ -34,9 +37,9 @@ public:
         int out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             return false;
-        std::vector<std::string> words = {
-            "/usr/bin/python3", std::string(VIGILO_SOURCE_DIR) + "/tests/support/" + m_script,
-            std::to_string(port)};
+        std::vector<std::string> words = {"/usr/bin/python3",
+                                          std::string(VIGILO_SOURCE_DIR) + "/tests/" + m_script,
+                                          std::to_string(port)};
         words.insert(words.end(), m_arguments.begin(), m_arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -46,6 +49,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (!m_errorLog.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, m_errorLog.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
@@ -56,6 +62,7 @@ public:
             ::close(out[0]);
             return false;
         }
+        // The port line, or nothing when the script failed to start.
         std::string line;
         pollfd entry{out[0], POLLIN, 0};
         char c = 0;
@@ -86,6 +93,7 @@ public:
 private:
     std::string m_script;
     std::vector<std::string> m_arguments;
+    std::string m_errorLog;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;

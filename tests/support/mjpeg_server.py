@@ -9,7 +9,6 @@ output line and serves until its standard input closes or it is killed.
 usage: mjpeg_server.py PORT [--user U --password P] [--size WxH] [--rate N]
 PORT 0 picks a free port.
 """
-import argparse
 import base64
 import http.server
 import socketserver
@@ -21,6 +20,8 @@ import gi
 gi.require_version("Gst", "1.0")
 gi.require_version("GstApp", "1.0")
 from gi.repository import Gst  # noqa: E402
+
+from camera_args import camera_parser  # noqa: E402
 
 BOUNDARY = "vigiloframe"
 
@@ -120,12 +121,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("port", type=int)
-    parser.add_argument("--user", default="")
-    parser.add_argument("--password", default="")
-    parser.add_argument("--size", default="320x240")
-    parser.add_argument("--rate", type=int, default=10)
+    parser = camera_parser()
     args = parser.parse_args()
 
     Gst.init(None)

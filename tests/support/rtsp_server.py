@@ -9,7 +9,6 @@ usage: rtsp_server.py PORT [--user U --password P] [--size WxH] [--rate N]
                            [--codec h264|h265|audio] [--bitrate KBITS] [--file CLIP.mkv]
 PORT 0 picks a free port.
 """
-import argparse
 import sys
 
 import gi
@@ -17,6 +16,8 @@ import gi
 gi.require_version("Gst", "1.0")
 gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+
+from camera_args import camera_parser  # noqa: E402
 
 
 def launch_line(args):
@@ -40,12 +41,7 @@ def launch_line(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("port", type=int)
-    parser.add_argument("--user", default="")
-    parser.add_argument("--password", default="")
-    parser.add_argument("--size", default="320x240")
-    parser.add_argument("--rate", type=int, default=10)
+    parser = camera_parser()
     parser.add_argument("--codec", default="h264", choices=["h264", "h265", "audio"])
     parser.add_argument("--bitrate", type=int, default=1000)
     parser.add_argument("--file", default="", help="serve this H.264 Matroska clip instead")

@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "base/Clock.h"
 #include "media/GuiApplication.h"
+#include "support/DemoCamera.h"
 #include "support/ManualTickPacer.h"
 #include "ui/MainWindow.h"
 #include "ui/QtLoopAdapter.h"
@@ -53,12 +54,7 @@ protected:
     }
 
     static CCameraData Camera(const std::string& name, int device) {
-        CCameraData camera;
-        camera.m_type = "webcam";
-        camera.m_name = name;
-        camera.m_deviceId = "demo://" + std::to_string(device + 1);
-        camera.m_deviceDisplayName = "Demo Camera " + std::to_string(device + 1);
-        camera.m_captureIndex = device;
+        CCameraData camera = DemoCamera(name, device + 1);
         camera.m_motionSound = 0;
         camera.m_motionSnapshot = 0;
         return camera;
