@@ -346,13 +346,16 @@ run();
         }
         Start();
         m_server.Streams().Publish(1, std::make_shared<const std::string>(ReadTestFile(picture)));
-        // The server stops once the page has its stream.
+        // The server stops once the page has had its stream for a moment.
         std::thread stopper([&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (m_server.Streams().Clients(1) == 0 &&
                    std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            // The page counts as streaming only once its first picture has
+            // been shown; a stop at the very join could come before that.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             m_server.StopServer();
         });
         dom = Chromium(m_folder, m_base + "/harness/default.htm",
