@@ -279,8 +279,15 @@ TEST(FfmpegCaptureSource, CloseIsPromptWhileTheReadIsBlocked) {
 
     // Frozen, not dead: the connection stays open and sends nothing.
     server.Signal(SIGSTOP);
-    const uint64_t frames = source.FramesDelivered();
-    std::this_thread::sleep_for(300ms); // let the reader run dry and block
+    // Let the reader run dry and block: on a busy machine it may still have
+    // a second of pictures queued in the socket, so wait until none come.
+    uint64_t frames = source.FramesDelivered();
+    for (int quiet = 0, round = 0; quiet < 3 && round < 100; ++round) {
+        std::this_thread::sleep_for(100ms);
+        const uint64_t now = source.FramesDelivered();
+        quiet = now == frames ? quiet + 1 : 0;
+        frames = now;
+    }
     const auto start = steady_clock::now();
     source.Close();
     EXPECT_LT(steady_clock::now() - start, 5s);
