@@ -2,6 +2,7 @@
 #include "capture/FrameBuffer.h"
 #include "capture/NetworkCameraSource.h"
 #include "capture/StreamFailure.h"
+#include "net/TestPki.h"
 #include "support/ScriptServer.h"
 #include "support/SilentListener.h"
 #include "support/WaitUntil.h"
@@ -115,6 +116,31 @@ TEST(NetworkStream, H265CameraIsReadAsWell) {
     ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); })) << source.FailureText();
     EXPECT_TRUE(SeesMovement(source));
     EXPECT_EQ(source.Size(), (SFrameSize{320, 240}));
+}
+
+// Cameras serve rtsps:// with a certificate of their own making, which no
+// one can check: the stream is read over TLS without checking it, as a
+// browser user would accept it once.
+TEST(NetworkStream, RtspsCameraIsReadOverTlsWithItsLogin) {
+    const CTestPki& pki = CTestPki::Get();
+    CScriptServer server("support/rtsp_server.py",
+                         {"--tls", pki.Cert("untrusted"), pki.Key("untrusted"), "--user",
+                          "viewer", "--password", "pw"});
+    ASSERT_TRUE(server.Start());
+    const std::string url = "rtsps://127.0.0.1:" + std::to_string(server.Port()) + "/cam";
+    CNetworkCameraSource source(Camera(url, "viewer", "pw"), {}, nullptr, FastTuning());
+    ASSERT_EQ(source.Open(url), 1);
+    EXPECT_TRUE(source.IsStream());
+    ASSERT_TRUE(WaitUntil([&] { return source.IsLive(); })) << source.FailureText();
+    EXPECT_TRUE(SeesMovement(source));
+
+    // The same server without TLS in the URL is not a stream we can read.
+    CNetworkCameraSource plain(Camera(RtspUrl(server.Port()), "viewer", "pw"), {}, nullptr,
+                               FastTuning());
+    ASSERT_EQ(plain.Open("plain"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return plain.Attempts() >= 1; }));
+    EXPECT_FALSE(plain.IsLive());
+    EXPECT_NE(plain.Failure(), EStreamFailure::None);
 }
 
 TEST(NetworkStream, LoginIsSentAndAWrongPasswordIsALoginFailure) {

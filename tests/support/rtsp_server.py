@@ -2,11 +2,13 @@
 """A network camera that speaks RTSP, for the capture tests and the benchmark.
 
 Serves a moving ball as H.264 (or H.265) at rtsp://127.0.0.1:PORT/cam over
-RTSP, optionally behind a Basic login. Prints the port it listens on as its
+RTSP, optionally behind a Basic login, or as rtsps:// over TLS with the given
+certificate and key (PEM files). Prints the port it listens on as its
 first output line and serves until its standard input closes or it is killed.
 
 usage: rtsp_server.py PORT [--user U --password P] [--size WxH] [--rate N]
                            [--codec h264|h265|audio] [--bitrate KBITS] [--file CLIP.mkv]
+                           [--tls CERT.pem KEY.pem]
 PORT 0 picks a free port.
 """
 import sys
@@ -15,7 +17,7 @@ import gi
 
 gi.require_version("Gst", "1.0")
 gi.require_version("GstRtspServer", "1.0")
-from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+from gi.repository import Gio, GLib, Gst, GstRtspServer  # noqa: E402
 
 from camera_args import camera_parser  # noqa: E402
 
@@ -45,6 +47,8 @@ def main():
     parser.add_argument("--codec", default="h264", choices=["h264", "h265", "audio"])
     parser.add_argument("--bitrate", type=int, default=1000)
     parser.add_argument("--file", default="", help="serve this H.264 Matroska clip instead")
+    parser.add_argument("--tls", nargs=2, default=None, metavar=("CERT", "KEY"),
+                        help="serve rtsps:// with this certificate and key")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -56,11 +60,16 @@ def main():
     factory.set_launch(launch_line(args))
     # Every client of a clip gets it from its start.
     factory.set_shared(not args.file)
-    if args.user:
+    if args.user or args.tls:
         auth = GstRtspServer.RTSPAuth()
         token = GstRtspServer.RTSPToken()
         token.set_string("media.factory.role", "viewer")
-        auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+        if args.user:
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+        else:
+            auth.set_default_token(token)
+        if args.tls:
+            auth.set_tls_certificate(Gio.TlsCertificate.new_from_files(*args.tls))
         server.set_auth(auth)
         factory.add_role_from_structure(Gst.Structure.new_from_string(
             "viewer, media.factory.access=(boolean)true, media.factory.construct=(boolean)true"))
