@@ -4,6 +4,7 @@
 #include "net/StreamHub.h"
 
 #include "MonitorTestSupport.h"
+#include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -307,45 +309,70 @@ async function watch(d) {
 
 // Monitoring stops while the page streams: the stream ends, and the page
 // gives the picture over to the refresh, which tells that the camera is
-// unreachable, instead of showing the last picture for ever.
-TEST_F(MonitorBrowserTest, AStreamThatEndsGivesWayToThePictureRefresh) {
+// unreachable, instead of showing the last picture for ever. When monitoring
+// starts again, the page goes back to the stream by itself.
+TEST_F(MonitorBrowserTest, AStreamThatEndsGivesWayToThePictureRefreshUntilItIsBack) {
     fs::copy_file(kSysData + "camera1-1.htm", m_home + "/default.htm");
     MakeJpeg(m_home + "/camera1.jpg", 320, 240, 0);
     const std::string picture = m_folder / "stream.jpg";
     MakeJpeg(picture, 320, 240, 3);
+    // The harness paces its steps on real requests to a peer that stays up
+    // while the monitoring server is down, and tells it when the page has
+    // fallen back; the monitoring server starts again then.
+    std::atomic<bool> restart{false};
+    std::atomic<int> port{0};
+    std::mutex serverMutex;
+    CTestHttpServer pacer([&](const std::string& request, int) {
+        if (request.find("GET /fell-back") == 0 && restart.exchange(false)) {
+            std::lock_guard<std::mutex> lock(serverMutex);
+            m_server.StartServer(port);
+            m_server.Streams().Publish(1,
+                                       std::make_shared<const std::string>(ReadTestFile(picture)));
+        }
+        return STestReply("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    });
+    const std::string pacerBase = "http://127.0.0.1:" + std::to_string(pacer.Port());
     WriteTestFile(m_home + "/harness/default.htm", R"html(<!DOCTYPE html>
 <html><body><iframe id="f" src="/" width="900" height="700"></iframe>
 <script>
-// Each step waits for a real request as well, so the steps are spread over
-// real time, in which the server stops.
 async function run() {
-  let streamed = false;
-  for (let step = 0; step < 400; ++step) {
+  let streamed = false, fellBack = false;
+  for (let step = 0; step < 600; ++step) {
     const d = document.getElementById("f").contentDocument;
     const figure = d && d.querySelector("figure[data-camera='1']");
     const mode = figure ? figure.dataset.mode : "";
     streamed = streamed || mode === "stream";
-    if (streamed && mode === "refresh" && figure.classList.contains("down")) {
-      document.body.dataset.result = "fell back";
+    if (streamed && mode === "refresh" && figure.classList.contains("down")) fellBack = true;
+    if (fellBack && mode === "stream") {
+      document.body.dataset.result = "came back";
       return;
     }
-    await fetch("/custom", {cache: "no-store"}).then((r) => r.text(), () => "");
+    await fetch("PACER/" + (fellBack ? "fell-back" : "step"), {mode: "no-cors", cache: "no-store"})
+      .then((r) => r.text(), () => "");
     await new Promise((done) => setTimeout(done, 50));
   }
-  document.body.dataset.result = streamed ? "still streaming" : "never streamed";
+  document.body.dataset.result = fellBack ? "fell back only" : streamed ? "still streaming" : "never streamed";
 }
 run();
 </script></body></html>
 )html");
+    std::string harness = ReadTestFile(m_home + "/harness/default.htm");
+    harness.replace(harness.find("PACER"), 5, pacerBase);
+    WriteTestFile(m_home + "/harness/default.htm", harness);
     std::string dom;
     std::smatch match;
     const std::regex reported(R"re(data-result="([^"]*)")re");
     for (int attempt = 0; attempt < 3 && !std::regex_search(dom, match, reported); ++attempt) {
-        if (attempt > 0) {
-            m_server.StopServer();
+        {
+            std::lock_guard<std::mutex> lock(serverMutex);
+            if (attempt > 0) {
+                m_server.StopServer();
+            }
+            Start();
+            port = m_server.Port();
+            m_server.Streams().Publish(1,
+                                       std::make_shared<const std::string>(ReadTestFile(picture)));
         }
-        Start();
-        m_server.Streams().Publish(1, std::make_shared<const std::string>(ReadTestFile(picture)));
         // The server stops once the page has had its stream for a moment.
         std::thread stopper([&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -356,14 +383,17 @@ run();
             // The page counts as streaming only once its first picture has
             // been shown; a stop at the very join could come before that.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::lock_guard<std::mutex> lock(serverMutex);
             m_server.StopServer();
+            restart = true;
         });
         dom = Chromium(m_folder, m_base + "/harness/default.htm",
-                       "--virtual-time-budget=30000 --dump-dom");
+                       "--virtual-time-budget=60000 --dump-dom");
         stopper.join();
+        restart = false;
     }
     ASSERT_TRUE(std::regex_search(dom, match, reported)) << dom;
-    EXPECT_EQ(match[1].str(), "fell back");
+    EXPECT_EQ(match[1].str(), "came back");
 }
 
 } // namespace
