@@ -107,10 +107,9 @@ void CMainWindow::MakeShortcuts() {
     }
 }
 
+// The icon is made even when no notification area runs yet: a desktop panel
+// that starts after Vigilo (both started with the session) takes it then.
 void CMainWindow::MakeTray() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        return;
-    }
     m_tray = new QSystemTrayIcon(VigiloIcon(EIcon::App), this);
     m_tray->setToolTip(CMainDlg::kAppName);
     auto* menu = new QMenu(this);
@@ -311,7 +310,7 @@ void CMainWindow::RestoreWindow() {
 }
 
 void CMainWindow::MinimizeWindow(bool toTray) {
-    if (toTray && m_tray != nullptr) {
+    if (toTray && m_tray != nullptr && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray->show();
         hide();
         return;

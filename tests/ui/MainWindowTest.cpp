@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, AFirstStartWithoutCamerasWelcomesTheUser) {
 
 TEST_F(MainWindowTest, MinimisingWithoutANotificationAreaKeepsTheWindowReachable) {
     Make();
-    ASSERT_EQ(m_window->Tray(), nullptr);
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     m_window->MinimizeWindow(true);
     EXPECT_TRUE(m_window->isMinimized() || m_window->isVisible());
     m_dlg->Loop().Post(kMsgTrayIcon);
