@@ -31,8 +31,9 @@ CWelcomeDialog::CWelcomeDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent)
     auto* text = new QLabel(
         cameraCount == 0
             ? intro
-            : QString("%1 camera(s) are set up. Cameras attached since can be added now.")
-                  .arg(cameraCount),
+            : (cameraCount == 1 ? QString("One camera is set up.")
+                                : QString("%1 cameras are set up.").arg(cameraCount)) +
+                  " Cameras attached since can be added now.",
         this);
     text->setWordWrap(true);
     layout->addWidget(text);
