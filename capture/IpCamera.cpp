@@ -171,6 +171,8 @@ const char* IpFetchErrorText(EIpFetchError error) {
         return "not enough memory or system resources for the picture";
     case EIpFetchError::StreamAnswer:
         return "the camera answers with a video stream";
+    case EIpFetchError::UnsupportedScheme:
+        return "the address is not an http://, rtsp:// or rtsps:// address";
     }
     return "unknown error";
 }
@@ -190,6 +192,8 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         return true;
     if (IsRtspUrl(settings.m_ipUrl))
         return Fail(result, EIpFetchError::StreamAnswer);
+    if (!IsReadableCameraUrl(settings.m_ipUrl))
+        return Fail(result, EIpFetchError::UnsupportedScheme);
     // A line break would end the Digest user name's header line early and let
     // the rest pass as headers of its own; no camera account holds one.
     for (const std::string* text : {&settings.m_ipUser, &settings.m_ipPassword}) {

@@ -43,6 +43,8 @@ enum class EIpFetchError {
     // The camera answers with an endless MJPEG stream
     // (multipart/x-mixed-replace): it is to be read as a stream.
     StreamAnswer,
+    // The URL names a scheme no camera reader here speaks ("https://").
+    UnsupportedScheme,
 };
 
 const char* IpFetchErrorText(EIpFetchError error);

@@ -2,6 +2,7 @@
 
 #include "base/StringUtil.h"
 
+#include <cctype>
 #include <cstddef>
 
 namespace {
@@ -64,6 +65,23 @@ std::string PercentEncode(const std::string& text) {
 bool IsRtspUrl(const std::string& url) {
     const std::string text = Trim(url);
     return StartsWithNoCase(text, "rtsp://") || StartsWithNoCase(text, "rtsps://");
+}
+
+bool IsReadableCameraUrl(const std::string& url) {
+    const std::string text = Trim(url);
+    const std::size_t mark = text.find("://");
+    if (mark == std::string::npos || mark == 0) {
+        return true;
+    }
+    // Only letters, digits, "+", "-" and "." before "://" make a scheme;
+    // "host/cgi?next=http://..." has none.
+    for (std::size_t i = 0; i < mark; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return true;
+        }
+    }
+    return StartsWithNoCase(text, "http://") || IsRtspUrl(text);
 }
 
 std::string MaskCredentials(const std::string& text) {

@@ -7,6 +7,10 @@
 // The camera speaks RTSP: its URL starts with "rtsp://" or "rtsps://" (any case).
 bool IsRtspUrl(const std::string& url);
 
+// The URL is one a camera reader here speaks: http://, rtsp://, rtsps://, or
+// no scheme at all (http:// is meant).
+bool IsReadableCameraUrl(const std::string& url);
+
 // The URL with its user name and password, if it holds any, replaced by
 // "***": the form of a camera URL that may be shown or logged. A text with
 // several URLs ("scheme://...") gets each of them masked.

@@ -244,6 +244,12 @@ int main(int argc, char** argv) {
     if (args.monitor) {
         StartMonitoringForOccupiedSlots(dlg.Loop(), dlg.SlotCameras());
     }
+    // A service's first start has no camera: say so in its journal instead
+    // of running with nothing to watch and no word why.
+    if (!gui && (args.alerts || args.monitor) && dlg.SysData().GetCameraCount() == 0) {
+        std::fprintf(stderr, "Vigilo: no camera is set up, so nothing is watched or served; "
+                             "add cameras with vigilo-config (see vigilo(1))\n");
+    }
     // The console's view of the cameras; the window shows them itself.
     CMotionReport report(dlg);
     if (!args.quiet && !gui) {

@@ -77,6 +77,11 @@ TEST(NetworkPreviewTest, ShowsTheFirstFrameOrTheExactFailure) {
          {},
          "No picture from rtsp://127.0.0.1:" + gonePort +
              "/cam: The camera's address cannot be reached."},
+        {NetworkCamera("https://127.0.0.1:" + gonePort + "/snap.jpg"),
+         false,
+         {},
+         "No picture from https://127.0.0.1:" + gonePort +
+             "/snap.jpg: The address is not an http://, rtsp:// or rtsps:// address."},
         {NetworkCamera("127.0.0.1:" + gonePort + "/video"),
          false,
          {},

@@ -17,6 +17,26 @@ TEST(StreamUrl, RtspIsToldByItsScheme) {
     EXPECT_FALSE(IsRtspUrl("192.168.1.20/snapshot.jpg"));
 }
 
+TEST(StreamUrl, OnlySchemesACameraReaderSpeaksAreReadable) {
+    const struct {
+        const char* url;
+        bool readable;
+    } cases[] = {
+        {"http://cam/snap.jpg", true},
+        {" HTTP://cam/snap.jpg", true},
+        {"rtsps://cam/live", true},
+        {"192.168.1.20/snapshot.jpg", true},
+        {"cam/cgi?next=http://x", true},
+        {"cam:8080/a://b", true},
+        {"https://cam/snap.jpg", false},
+        {"ftp://cam/snap.jpg", false},
+        {"rtmp://cam/live", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReadableCameraUrl(c.url), c.readable) << c.url;
+    }
+}
+
 TEST(StreamUrl, CredentialsAreMaskedWhereverAUrlIsShown) {
     struct Case {
         const char* text;

@@ -115,6 +115,28 @@ grep -q "program folder $folder\$" "$tmp/vigilo.log" ||
 [ -f "$folder/SysData.dat" ] || fail "vigilo stored no settings at exit"
 ls "$root/usr/bin" | grep -qv '^vigilo\(-config\)\?$' && fail "vigilo wrote into its own folder"
 
+# The service's command line on its first start, with no camera set up: it
+# runs, says in its output (the journal) that it has nothing to watch, and
+# SIGTERM ends it in order.
+service="$tmp/service"
+(exec env -i PATH=/usr/bin:/bin HOME="$service" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 \
+    "$root/usr/bin/vigilo" --headless --alerts --monitor --quiet --program-dir "$service" \
+    >"$tmp/service.log" 2>&1) &
+vigilo_pid=$!
+for _ in $(seq 300); do
+    grep -q "no camera is set up" "$tmp/service.log" && break
+    kill -0 "$vigilo_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q "no camera is set up" "$tmp/service.log" ||
+    { show "$tmp/service.log"; fail "the service's first start did not say it has no camera"; }
+kill -TERM "$vigilo_pid" 2>/dev/null
+wait "$vigilo_pid"
+status=$?
+vigilo_pid=""
+[ "$status" -eq 0 ] || { show "$tmp/service.log"; fail "the service ended with $status after SIGTERM"; }
+[ -f "$service/SysData.dat" ] || fail "the service stored no settings at exit"
+
 # --- What the system's tools say --------------------------------------------
 if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1; then
     show "$tmp/lintian.log"
