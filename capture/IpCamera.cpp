@@ -194,6 +194,18 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         return Fail(result, EIpFetchError::StreamAnswer);
     if (!IsReadableCameraUrl(settings.m_ipUrl))
         return Fail(result, EIpFetchError::UnsupportedScheme);
+    // A login written into the URL ("http://user:pass@cam/snap.jpg") is used
+    // unless the user name field names one, as for stream cameras; the URL
+    // without it holds none, so this happens once.
+    if (const SUrlLogin login = SplitUrlLogin(Trim(settings.m_ipUrl)); login.found) {
+        SIpCameraSettings plain = settings;
+        plain.m_ipUrl = login.url;
+        if (plain.m_ipUser.empty()) {
+            plain.m_ipUser = login.user;
+            plain.m_ipPassword = login.password;
+        }
+        return Fetch(plain, frame, width, height, options, result);
+    }
     // A line break would end the Digest user name's header line early and let
     // the rest pass as headers of its own; no camera account holds one.
     for (const std::string* text : {&settings.m_ipUser, &settings.m_ipPassword}) {

@@ -60,7 +60,48 @@ std::string PercentEncode(const std::string& text) {
     return out;
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" becomes its byte; a '%' not followed by two hex digits stays as it is.
+std::string PercentDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+SUrlLogin SplitUrlLogin(const std::string& url) {
+    SUrlLogin login;
+    login.url = url;
+    const SAuthority a = FindAuthority(url);
+    if (a.at == std::string::npos) {
+        return login;
+    }
+    const std::string userInfo = url.substr(a.begin, a.at - a.begin);
+    const std::size_t colon = userInfo.find(':');
+    login.found = true;
+    login.user = PercentDecode(userInfo.substr(0, colon));
+    login.password = colon == std::string::npos ? "" : PercentDecode(userInfo.substr(colon + 1));
+    login.url = url.substr(0, a.begin) + url.substr(a.at + 1);
+    return login;
+}
 
 bool IsRtspUrl(const std::string& url) {
     const std::string text = Trim(url);

@@ -16,6 +16,17 @@ bool IsReadableCameraUrl(const std::string& url);
 // several URLs ("scheme://...") gets each of them masked.
 std::string MaskCredentials(const std::string& text);
 
+// A login written into a URL ("http://user:pa%40ss@cam/..."), split off: the
+// URL without it, and the user name and password percent-decoded. `found` is
+// false, and the URL unchanged, when it holds none.
+struct SUrlLogin {
+    bool found = false;
+    std::string url;
+    std::string user;
+    std::string password;
+};
+SUrlLogin SplitUrlLogin(const std::string& url);
+
 // The URL FFmpeg is given for the camera, never to be shown: "http://" is
 // put in front of a URL without a scheme; a user name, when given, replaces
 // any login written in the URL, both percent-encoded; the port field applies

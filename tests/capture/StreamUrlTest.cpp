@@ -17,6 +17,33 @@ TEST(StreamUrl, RtspIsToldByItsScheme) {
     EXPECT_FALSE(IsRtspUrl("192.168.1.20/snapshot.jpg"));
 }
 
+TEST(StreamUrl, ALoginWrittenIntoTheUrlIsSplitOffDecoded) {
+    const struct {
+        const char* url;
+        bool found;
+        const char* rest;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"http://cam/snap.jpg", false, "http://cam/snap.jpg", "", ""},
+        {"http://gate:Open%3ASesame@cam:81/snap.jpg", true, "http://cam:81/snap.jpg", "gate",
+         "Open:Sesame"},
+        // The last '@' before the path ends the login; '%' without hex stays.
+        {"http://a:b@c@cam/x?next=y@z", true, "http://cam/x?next=y@z", "a", "b@c"},
+        {"cam@host/x", true, "host/x", "cam", ""},
+        {"http://u:100%@cam", true, "http://cam", "u", "100%"},
+        {"http://cam/a@b", false, "http://cam/a@b", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const SUrlLogin login = SplitUrlLogin(c.url);
+        EXPECT_EQ(login.found, c.found);
+        EXPECT_EQ(login.url, c.rest);
+        EXPECT_EQ(login.user, c.user);
+        EXPECT_EQ(login.password, c.password);
+    }
+}
+
 TEST(StreamUrl, OnlySchemesACameraReaderSpeaksAreReadable) {
     const struct {
         const char* url;
