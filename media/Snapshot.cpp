@@ -47,23 +47,31 @@ namespace {
 // Turns the frame upright into `image`, reusing its pixels when it has the
 // frame's size and nobody else holds it, scales it and draws the caption.
 // Returns the finished picture: `image` itself, or a scaled copy.
-QImage RenderInto(QImage& image, const CCameraData& camera, const SSnapshotFrame& frame,
-                  const std::tm& now) {
+// The frame's rows into `image` (reused when it fits), top row first.
+// False when the frame has no pixels or memory ran out.
+bool FillUpright(QImage& image, const SSnapshotFrame& frame) {
     const int width = frame.size.width;
     const int height = frame.size.height;
     if (frame.bgr == nullptr || frame.size.Bytes() == 0)
-        return {};
+        return false;
     if (image.width() != width || image.height() != height ||
         image.format() != QImage::Format_BGR888 || !image.isDetached())
         image = QImage(width, height, QImage::Format_BGR888);
     if (image.isNull())
-        return {};
+        return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
         const int from = frame.upsideDown ? y : height - 1 - y;
         std::memcpy(image.scanLine(y), frame.bgr + rowBytes * static_cast<std::size_t>(from),
                     rowBytes);
     }
+    return true;
+}
+
+QImage RenderInto(QImage& image, const CCameraData& camera, const SSnapshotFrame& frame,
+                  const std::tm& now) {
+    if (!FillUpright(image, frame))
+        return {};
     const SFrameSize out = SnapshotOutputSize(camera.m_snapshotSize);
     QImage picture = out == frame.size ? image
                                        : image.scaled(out.width, out.height, Qt::IgnoreAspectRatio,
@@ -162,4 +170,15 @@ int SaveSnapshot(const std::string& path, const CCameraData& camera, const SSnap
     if (canvas.isNull())
         canvas = std::move(picture); // unscaled: the pixels come back for the next one
     return encoded && WriteFileAtomically(path, encoder.Data(), encoder.Size()) ? 1 : 0;
+}
+
+int SaveFrameJpeg(const std::string& path, const SSnapshotFrame& frame) {
+    QImage image;
+    if (!FillUpright(image, frame))
+        return 0;
+    CJpegEncoder& encoder = ThreadEncoder();
+    return encoder.Encode(image, kFrameJpegQuality) &&
+                   WriteFileAtomically(path, encoder.Data(), encoder.Size())
+               ? 1
+               : 0;
 }

@@ -30,3 +30,10 @@ SFrameSize SnapshotOutputSize(int snapshotSize);
 // written. Safe on any thread; `now` is the caption's time.
 int SaveSnapshot(const std::string& path, const CCameraData& camera, const SSnapshotFrame& frame,
                  const std::tm& now);
+
+constexpr int kFrameJpegQuality = 95;
+
+// Writes the frame as it came, at its own size and without a caption, as a
+// JPEG (quality 95) to `path`, whole or not at all. Returns 1 on success, 0
+// when the frame is empty or the file could not be written.
+int SaveFrameJpeg(const std::string& path, const SSnapshotFrame& frame);

@@ -1,5 +1,6 @@
 // The vigilo program: the controller with its loop, in the main window when
 // a display is there, headless otherwise.
+#include "app/CameraCheck.h"
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/MonitoringService.h"
@@ -39,6 +40,10 @@ void PrintHelp() {
               "  --alerts           start the alert services of every camera at start-up\n"
               "  --monitor          start Remote Video Monitoring for every camera at start-up\n"
               "  --quiet            do not print the cameras' motion ratios (headless)\n"
+              "  --check-camera N|URL\n"
+              "                     try network camera N of the settings (or the URL) once\n"
+              "                     and tell whether it gives a picture; then exit\n"
+              "  --save FILE        with --check-camera: write the picture to FILE (JPEG)\n"
               "  --help             show this help\n"
               "  --version          show the version");
 }
@@ -55,6 +60,8 @@ struct SArguments {
     // Not in --help: saves a picture of every view mode and of the welcome
     // dialog into this folder, then exits.
     std::string screenshotsDir;
+    std::string checkCamera;
+    std::string savePicture;
     std::string error;
 };
 
@@ -78,6 +85,12 @@ SArguments ParseArguments(int argc, char** argv) {
                 return args;
             }
             args.screenshotsDir = argv[++i];
+        } else if (arg == "--check-camera" || arg == "--save") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                args.error = arg + (arg == "--save" ? " needs a file" : " needs a number or a URL");
+                return args;
+            }
+            (arg == "--save" ? args.savePicture : args.checkCamera) = argv[++i];
         } else if (arg == "--demo") {
             args.demo = true;
         } else if (arg == "--alerts") {
@@ -94,6 +107,9 @@ SArguments ParseArguments(int argc, char** argv) {
             args.error = "unknown option " + arg;
             return args;
         }
+    }
+    if (!args.savePicture.empty() && args.checkCamera.empty()) {
+        args.error = "--save goes with --check-camera";
     }
     return args;
 }
@@ -134,6 +150,14 @@ int main(int argc, char** argv) {
     if (args.version) {
         std::printf("vigilo %s\n", VIGILO_VERSION);
         return 0;
+    }
+
+    if (!args.checkCamera.empty()) {
+        const SCameraCheck check =
+            CheckCamera(ProgramFolder(args.programDir), args.checkCamera, args.savePicture);
+        std::fprintf(check.m_exitCode == 0 ? stdout : stderr, "%s\n",
+                     EscapeForTerminal(check.m_text).c_str());
+        return check.m_exitCode;
     }
 
     bool gui = !args.headless && HasDisplay();
