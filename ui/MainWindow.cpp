@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
 
@@ -340,14 +341,22 @@ void CMainWindow::ControllerClosed() {
 }
 
 void CMainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // The skinned window has no title bar: it is dragged by its skin. The
+    // window manager moves it where it can (Wayland lets no window place
+    // itself); without one, the window follows the pointer itself.
+    m_selfDrag = false;
+    if (event->button() != Qt::LeftButton || isFullScreen()) {
+        return;
     }
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        return;
+    }
+    m_selfDrag = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
 void CMainWindow::mouseMoveEvent(QMouseEvent* event) {
-    // The skinned window has no title bar: it is dragged by its skin.
-    if ((event->buttons() & Qt::LeftButton) && !isFullScreen()) {
+    if (m_selfDrag && (event->buttons() & Qt::LeftButton) && !isFullScreen()) {
         move(event->globalPosition().toPoint() - m_dragOffset);
     }
 }

@@ -94,4 +94,5 @@ private:
     QTimer m_refreshTimer;
     QTimer m_cycleTimer;
     QPoint m_dragOffset;
+    bool m_selfDrag = false;
 };

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -307,6 +308,23 @@ TEST_F(MainWindowTest, MinimisingWithoutANotificationAreaKeepsTheWindowReachable
     m_dlg->Loop().Post(kMsgTrayIcon);
     Settle();
     EXPECT_TRUE(m_window->isVisible());
+}
+
+// Without a window manager to hand the move to, the window follows the
+// pointer itself.
+TEST_F(MainWindowTest, TheWindowIsDraggedByItsSkin) {
+    Make();
+    m_window->move(100, 100);
+    const QPointF inside(4, 4);
+    const QPointF global = m_window->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &press);
+    const QPointF step(30, 20);
+    QMouseEvent drag(QEvent::MouseMove, inside + step, global + step, Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &drag);
+    EXPECT_EQ(m_window->pos(), QPoint(130, 120));
 }
 
 TEST_F(MainWindowTest, TheWindowReopensWhereItWasLeft) {
