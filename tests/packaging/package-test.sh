@@ -49,7 +49,7 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x" >&2; exit 1; }
 for f in usr/bin/vigilo usr/bin/vigilo-config; do
     [ -x "$root/$f" ] || fail "$f is not installed"
 done
-for f in usr/share/applications/vigilo.desktop \
+for f in usr/share/applications/vigilo.desktop usr/share/metainfo/invalid.vigilo.Vigilo.metainfo.xml \
     usr/lib/systemd/system/vigilo.service usr/lib/systemd/user/vigilo.service \
     usr/share/man/man1/vigilo.1.gz usr/share/man/man1/vigilo-config.1.gz \
     usr/share/doc/vigilo/copyright usr/share/doc/vigilo/changelog.gz; do
@@ -138,6 +138,16 @@ vigilo_pid=""
 [ -f "$service/SysData.dat" ] || fail "the service stored no settings at exit"
 
 # --- What the system's tools say --------------------------------------------
+if ! desktop-file-validate "$root/usr/share/applications/vigilo.desktop" >"$tmp/desktop.log" 2>&1 ||
+    [ -s "$tmp/desktop.log" ]; then
+    show "$tmp/desktop.log"
+    fail "desktop-file-validate finds fault with the desktop entry"
+fi
+if ! appstreamcli validate --no-net "$root/usr/share/metainfo/invalid.vigilo.Vigilo.metainfo.xml" \
+    >"$tmp/appstream.log" 2>&1; then
+    show "$tmp/appstream.log"
+    fail "appstreamcli finds fault with the software-centre entry"
+fi
 if ! lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1; then
     show "$tmp/lintian.log"
     fail "lintian reports errors"
