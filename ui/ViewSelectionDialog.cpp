@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent) {
+CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent)
+    : QDialog(parent), m_dlg(dlg) {
     setWindowTitle("Select the view mode");
     setObjectName("viewSelection");
     auto* layout = new QVBoxLayout(this);
@@ -23,6 +24,8 @@ CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent) : QDi
         button->setAccessibleName(mode.label);
         button->setToolTip(QString("%1 x %2 window").arg(mode.width).arg(mode.height));
         button->setAutoDefault(false);
+        button->setCheckable(true);
+        button->setProperty("viewCode", entry.code);
         grid->addWidget(button, index / 3, index % 3);
         ++index;
         const int code = entry.code;
@@ -31,6 +34,7 @@ CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent) : QDi
             // Sent, not posted: the dialog shows itself again above the
             // window once the switch is done.
             dlg.Loop().Send(kMsgSwitchViewMode, quiet, code);
+            MarkCurrent();
             show();
             raise();
             activateWindow();
@@ -39,6 +43,22 @@ CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent) : QDi
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    MarkCurrent();
+}
+
+void CViewSelectionDialog::showEvent(QShowEvent* event) {
+    MarkCurrent();
+    QDialog::showEvent(event);
+}
+
+void CViewSelectionDialog::MarkCurrent() {
+    const int current = m_dlg.ViewModes().Mode().code;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QVariant code = button->property("viewCode");
+        if (code.isValid()) {
+            button->setChecked(code.toInt() == current);
+        }
+    }
 }
 
 QPushButton* CViewSelectionDialog::Button(int buttonId) const {

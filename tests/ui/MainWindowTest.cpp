@@ -18,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 using MainWindowTest = UiFixture;
@@ -267,13 +269,26 @@ TEST_F(MainWindowTest, TheSelectionDialogsButtonsSwitchAndComeBack) {
         ASSERT_NE(dialog->Button(entry.buttonId), nullptr) << entry.buttonId;
     }
     EXPECT_EQ(dialog->Button(2202)->text(), "1 Camera [800*600]");
+    // The current mode's button is the one pressed in.
+    const auto pressed = [dialog] {
+        std::vector<int> ids;
+        for (const SViewButton& entry : ViewSelectionButtons()) {
+            if (dialog->Button(entry.buttonId)->isChecked()) {
+                ids.push_back(entry.buttonId);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(pressed(), std::vector<int>{2200});
     dialog->Button(2204)->click();
     EXPECT_EQ(m_dlg->ViewModes().CurrentName(), "3v");
     EXPECT_EQ(m_window->size(), QSize(200, 480));
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(pressed(), std::vector<int>{2204});
     // "1 Camera [Large]" does not fit: refused with the message.
     dialog->Button(2201)->click();
     EXPECT_EQ(m_dlg->ViewModes().CurrentName(), "3v");
+    EXPECT_EQ(pressed(), std::vector<int>{2204});
     ASSERT_NE(OpenNotice(), nullptr);
     OpenNotice()->close();
     dialog->Button(2200)->click();
