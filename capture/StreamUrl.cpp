@@ -136,7 +136,10 @@ std::string MaskCredentials(const std::string& text) {
     for (std::size_t scheme = text.find("://"); scheme != std::string::npos;
          scheme = text.find("://", pos)) {
         const std::size_t begin = scheme + 3;
-        std::size_t end = text.find_first_of("/?# \t\r\n\"'<>", begin);
+        // Spaces do not end the login: a password typed with a space in it
+        // must not show. A later '@' in the words after a URL without a path
+        // masks them too, which hides more than needed but never a password.
+        std::size_t end = text.find_first_of("/?#\r\n\"'<>", begin);
         if (end == std::string::npos) {
             end = text.size();
         }
@@ -160,9 +163,14 @@ std::string StreamUrlWithLogin(const std::string& url, const std::string& user,
     }
     const SAuthority a = FindAuthority(text);
     const std::size_t hostBegin = a.at == std::string::npos ? a.begin : a.at + 1;
-    std::string login = a.at == std::string::npos ? "" : text.substr(a.begin, a.at + 1 - a.begin);
+    std::string login;
     if (!user.empty()) {
         login = PercentEncode(user) + ":" + PercentEncode(password) + "@";
+    } else if (const SUrlLogin typed = SplitUrlLogin(text); typed.found) {
+        // A login typed into the URL is encoded afresh, so that a space or a
+        // lone '%' in it reaches the camera as typed.
+        login = PercentEncode(typed.user) +
+                (typed.password.empty() ? "" : ":" + PercentEncode(typed.password)) + "@";
     }
     std::string hostPort = text.substr(hostBegin, a.end - hostBegin);
     const bool rtsp = IsRtspUrl(text);

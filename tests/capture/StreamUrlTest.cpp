@@ -78,6 +78,9 @@ TEST(StreamUrl, CredentialsAreMaskedWhereverAUrlIsShown) {
         {"rtsp://cam/live", "rtsp://cam/live"},
         {"Opening 'rtsp://u:p@h/x' failed, then http://v:w@k",
          "Opening 'rtsp://***@h/x' failed, then http://***@k"},
+        // A password typed with a space in it, alone and inside a line.
+        {"rtsp://admin:pass word@cam/live", "rtsp://***@cam/live"},
+        {"No picture from http://u:a b@cam/x: refused", "No picture from http://***@cam/x: refused"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaskCredentials(c.text), c.shown) << c.text;
@@ -99,6 +102,10 @@ TEST(StreamUrl, LoginAndPortAreAddedForFfmpeg) {
         {"rtsp://cam:554/live", "", "", 8554, "rtsp://cam:554/live"},
         {"rtsp://old:pw@cam/live", "new", "", 80, "rtsp://new:@cam/live"},
         {"rtsp://old:pw@cam/live", "", "", 80, "rtsp://old:pw@cam/live"},
+        {"rtsp://old:p%3Aw@cam/live", "", "", 80, "rtsp://old:p%3Aw@cam/live"},
+        {"rtsp://viewer@cam/live", "", "", 80, "rtsp://viewer@cam/live"},
+        {"rtsp://old:pass word 100%@cam/live", "", "", 80,
+         "rtsp://old:pass%20word%20100%25@cam/live"},
         {" 192.168.1.20/video ", "", "", 8080, "http://192.168.1.20:8080/video"},
         {"http://[fe80::1]:81/video", "", "", 80, "http://[fe80::1]:81/video"},
         {"http://[fe80::1]/video", "", "", 8080, "http://[fe80::1]:8080/video"},
