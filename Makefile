@@ -53,7 +53,7 @@ bench:
 fuzz:
 	scripts/install-deps --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGILO_FUZZ=ON -DVIGILO_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz-sysdata
+	cmake --build build-fuzz -j $(JOBS) --target fuzz-sysdata fuzz-camera-text
 
 clean:
 	rm -rf $(BUILD) build-bench build-fuzz build-package
