@@ -47,7 +47,7 @@ public:
 
 class MonitorControlTest : public ::testing::Test {
 protected:
-    MonitorControlTest() : m_folder("control"), m_sysData(m_folder.Path().string()) {
+    MonitorControlTest() : m_folder("control"), m_sysData(m_folder.Path()) {
         for (int n = 1; n <= 16; ++n) {
             for (int way = 1; way <= 6; ++way) {
                 WriteTestFile(m_folder / ("sysdata/camera" + std::to_string(n) + "-" +
@@ -67,7 +67,7 @@ protected:
             m_host.slots[slot] = slot;
         }
         m_control = std::make_unique<CMonitorControl>(m_host, m_sysData, m_clock,
-                                                      m_folder.Path().string(), nullptr);
+                                                      m_folder.Path(), nullptr);
     }
 
     std::string Home(const std::string& name) const {

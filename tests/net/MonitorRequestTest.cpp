@@ -169,17 +169,17 @@ TEST_F(MonitorRequestTest, RepeatedFailuresFromOneAddressWait) {
 }
 
 TEST_F(MonitorRequestTest, RequestsStayInsideTheHomeDirectory) {
-    WriteTestFile(m_home.Path().parent_path().string() + "/" + m_home.Path().filename().string() +
+    WriteTestFile(std::filesystem::path(m_home.Path()).parent_path().string() + "/" + std::filesystem::path(m_home.Path()).filename().string() +
                       "-secret/default.htm",
                   "secret");
     Start();
-    const std::string outside = "/../" + m_home.Path().filename().string() + "-secret/default.htm";
+    const std::string outside = "/../" + std::filesystem::path(m_home.Path()).filename().string() + "-secret/default.htm";
     EXPECT_EQ(Get(outside), kNotFound);
     EXPECT_EQ(Get("/sub/../default.htm"), kNotFound);
     EXPECT_EQ(Get("/..\\default.htm"), kNotFound);
     EXPECT_EQ(Exchange(m_port, std::string("GET /default.htm\0/x HTTP/1.0\r\n\r\n", 33)),
               kNotFound);
-    std::filesystem::remove_all(m_home.Path().string() + "-secret");
+    std::filesystem::remove_all(m_home.Path() + "-secret");
 }
 
 TEST_F(MonitorRequestTest, MalformedRequestsAreClosedWithoutAnswer) {

@@ -42,7 +42,7 @@ protected:
         for (int k = 1; k <= 4; ++k) {
             Write("camera" + std::to_string(k) + ".jpg", TestPicture(k));
         }
-        m_view.homeDir = m_home.Path().string();
+        m_view.homeDir = m_home.Path();
         m_view.userName = "admin";
         m_view.password = "s3cret";
         m_view.availableCameras = 2;

@@ -1,7 +1,9 @@
 #pragma once
 
-// Helpers for the monitoring server tests: a temporary folder, raw TCP
-// clients on 127.0.0.1 and a free port.
+// Helpers for the monitoring server tests: raw TCP clients on 127.0.0.1
+// and a free port (the temporary folder is the shared one).
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,30 +19,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-class CTempFolder {
-public:
-    explicit CTempFolder(const std::string& tag) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("vigilo-" + tag + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a temporary folder";
-        }
-        m_path = pattern;
-    }
-    ~CTempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline void WriteTestFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

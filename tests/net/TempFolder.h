@@ -17,9 +17,9 @@
 // A folder under the system's temporary folder, removed with its contents.
 class CTempFolder {
 public:
-    CTempFolder() {
+    explicit CTempFolder(const std::string& tag = "net") {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "vigilo-net-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / ("vigilo-" + tag + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
         else

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 class WebFilesTest : public ::testing::Test {
 protected:
-    WebFilesTest() : m_folder("webfiles"), m_settings(m_folder.Path().string()) {
+    WebFilesTest() : m_folder("webfiles"), m_settings(m_folder.Path()) {
         for (const char* name : {"camera1-1.htm", "camera2-3.htm", "camera16-6.htm",
                                  "auth_first.htm", "auth_again.htm"}) {
             WriteTestFile(m_folder / ("sysdata/" + std::string(name)), std::string("T:") + name);
@@ -41,14 +41,14 @@ TEST_F(WebFilesTest, DefaultPageFollowsTheSlotsAndTheWay) {
     EXPECT_EQ(PageTemplateName(3, 7), "camera3-1.htm");
 
     m_settings.m_browserWay = 3;
-    ASSERT_TRUE(WriteWebFiles(m_folder.Path().string(), m_settings, 2));
+    ASSERT_TRUE(WriteWebFiles(m_folder.Path(), m_settings, 2));
     EXPECT_EQ(ReadTestFile(Home("default.htm")), "T:camera2-3.htm");
     // Authorisation off: the login pages are not copied.
     EXPECT_FALSE(fs::exists(Home("auth_first.htm")));
 
     m_settings.m_browserWay = 1;
     m_settings.m_authEnabled = 1;
-    ASSERT_TRUE(WriteWebFiles(m_folder.Path().string(), m_settings, 0));
+    ASSERT_TRUE(WriteWebFiles(m_folder.Path(), m_settings, 0));
     EXPECT_EQ(ReadTestFile(Home("default.htm")), "T:camera1-1.htm");
     EXPECT_EQ(ReadTestFile(Home("auth_first.htm")), "T:auth_first.htm");
     EXPECT_EQ(ReadTestFile(Home("auth_again.htm")), "T:auth_again.htm");
@@ -56,11 +56,11 @@ TEST_F(WebFilesTest, DefaultPageFollowsTheSlotsAndTheWay) {
     EXPECT_FALSE(fs::exists(Home("default.htm.part")));
 
     // A missing template or an unwritable home directory fails.
-    EXPECT_FALSE(WriteWebFiles(m_folder.Path().string(), m_settings, 5));
+    EXPECT_FALSE(WriteWebFiles(m_folder.Path(), m_settings, 5));
     fs::remove(m_folder / "sysdata/auth_again.htm");
-    EXPECT_FALSE(WriteWebFiles(m_folder.Path().string(), m_settings, 1));
+    EXPECT_FALSE(WriteWebFiles(m_folder.Path(), m_settings, 1));
     m_settings.m_homeDir = m_folder / "missing/home";
-    EXPECT_FALSE(WriteWebFiles(m_folder.Path().string(), m_settings, 1));
+    EXPECT_FALSE(WriteWebFiles(m_folder.Path(), m_settings, 1));
 }
 
 TEST_F(WebFilesTest, ShippedFilesAreCopiedWhenMissing) {
@@ -77,7 +77,7 @@ TEST_F(WebFilesTest, ShippedFilesAreCopiedWhenMissing) {
 }
 
 TEST_F(WebFilesTest, KeyFileHoldsSecureRandomKey) {
-    const SKeyFileResult first = CreateKeyFile(m_folder.Path().string(), m_settings);
+    const SKeyFileResult first = CreateKeyFile(m_folder.Path(), m_settings);
     const std::string path = m_folder / "vigilo.key";
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.message, "Create the security key file:" + path +
@@ -94,16 +94,16 @@ TEST_F(WebFilesTest, KeyFileHoldsSecureRandomKey) {
 
     // A second key made in the same second is another key.
     const auto firstKey = m_settings.m_key;
-    ASSERT_TRUE(CreateKeyFile(m_folder.Path().string(), m_settings).ok);
+    ASSERT_TRUE(CreateKeyFile(m_folder.Path(), m_settings).ok);
     EXPECT_NE(m_settings.m_key, firstKey);
 
     // A folder that cannot be written: the message, and the settings stay.
-    CRemoteMonitorData untouched(m_folder.Path().string());
+    CRemoteMonitorData untouched(m_folder.Path());
     const SKeyFileResult failed = CreateKeyFile(m_folder / "missing", untouched);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.message, "Failed to open ,create or write the new security key file:" +
                                   (m_folder / "missing") + "/vigilo.key");
-    EXPECT_EQ(untouched, CRemoteMonitorData(m_folder.Path().string()));
+    EXPECT_EQ(untouched, CRemoteMonitorData(m_folder.Path()));
 }
 
 TEST(MonitorSettingsFormTest, AcceptsOrRefusesTheDialogs) {
