@@ -44,11 +44,9 @@ SFrameSize SnapshotOutputSize(int snapshotSize) {
 
 namespace {
 
-// Turns the frame upright into `image`, reusing its pixels when it has the
-// frame's size and nobody else holds it, scales it and draws the caption.
-// Returns the finished picture: `image` itself, or a scaled copy.
-// The frame's rows into `image` (reused when it fits), top row first.
-// False when the frame has no pixels or memory ran out.
+// The frame's rows into `image`, top row first, reusing its pixels when it
+// has the frame's size and nobody else holds it. False when the frame has no
+// pixels or memory ran out.
 bool FillUpright(QImage& image, const SSnapshotFrame& frame) {
     const int width = frame.size.width;
     const int height = frame.size.height;
@@ -68,6 +66,8 @@ bool FillUpright(QImage& image, const SSnapshotFrame& frame) {
     return true;
 }
 
+// Turns the frame upright into `image`, scales it and draws the caption.
+// Returns the finished picture: `image` itself, or a scaled copy.
 QImage RenderInto(QImage& image, const CCameraData& camera, const SSnapshotFrame& frame,
                   const std::tm& now) {
     if (!FillUpright(image, frame))
