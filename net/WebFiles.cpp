@@ -80,11 +80,17 @@ std::string ShippedSysDataFolder(const std::string& executablePath) {
     if (const char* env = std::getenv("VIGILO_DATA_DIR"); env && usable(env)) {
         return env;
     }
+    // A run from the build tree keeps its program folder beside the
+    // executable, and that folder's sysdata/ holds copies of the page
+    // templates only; data shipped beside the program has its skins too.
+    auto complete = [&](const fs::path& folder) {
+        return usable(folder) && fs::is_directory(folder / "skins", error);
+    };
     if (!executablePath.empty()) {
         const fs::path exeFolder = fs::path(executablePath).parent_path();
         for (const fs::path& folder :
              {exeFolder.parent_path() / "share" / "vigilo" / "sysdata", exeFolder / "sysdata"}) {
-            if (usable(folder)) {
+            if (complete(folder)) {
                 return folder.string();
             }
         }

@@ -27,7 +27,8 @@ int CopyMissingFiles(const std::string& shipped, const std::string& folder);
 
 // Where the files shipped with the program are: $VIGILO_DATA_DIR; else
 // "share/vigilo/sysdata" beside the executable's folder (an installed
-// program), else "sysdata" in the executable's folder, else the source
+// program), else "sysdata" in the executable's folder (a portable copy; not
+// the copies of the templates a program folder there holds), else the source
 // tree's (a run from the build tree). "" when none exists.
 std::string ShippedSysDataFolder(const std::string& executablePath);
 

@@ -74,6 +74,14 @@ TEST_F(WebFilesTest, ShippedFilesAreCopiedWhenMissing) {
     // The build tree's copy is found for a program that has none beside it.
     const std::string shipped = ShippedSysDataFolder("/nonexistent/bin/vigilo");
     EXPECT_EQ(fs::path(shipped), fs::path(VIGILO_SOURCE_DIR) / "sysdata");
+    // A program folder beside the program (a run from the build tree) holds
+    // copies of the templates in sysdata/: not the shipped data, which has
+    // its skins too (a portable copy).
+    const std::string program = m_folder / "portable/vigilo";
+    WriteTestFile(m_folder / "portable/sysdata/camera1-1.htm", "copy");
+    EXPECT_EQ(fs::path(ShippedSysDataFolder(program)), fs::path(VIGILO_SOURCE_DIR) / "sysdata");
+    fs::create_directories(m_folder / "portable/sysdata/skins");
+    EXPECT_EQ(fs::path(ShippedSysDataFolder(program)), fs::path(m_folder / "portable/sysdata"));
 }
 
 TEST_F(WebFilesTest, KeyFileHoldsSecureRandomKey) {
