@@ -25,7 +25,7 @@ void CEventLoop::SetHandler(Handler handler) {
 }
 
 void CEventLoop::SetWakeCallback(std::function<void()> wake) {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
     m_wake = std::move(wake);
 }
 
@@ -337,12 +337,11 @@ void CEventLoop::WakeUp() {
 }
 
 void CEventLoop::NotifyWake() {
-    std::function<void()> wake;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        wake = m_wake;
-    }
-    if (wake) {
-        wake();
+    // Called under the lock: a window that drops its callback and closes the
+    // file it writes to must not have a late post write to that file, or to
+    // another that took its number.
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    if (m_wake) {
+        m_wake();
     }
 }

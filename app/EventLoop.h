@@ -47,7 +47,9 @@ public:
 
     void SetHandler(Handler handler);
     // Called (from any thread) whenever the loop has new work or a new timer
-    // deadline: a post, a task, a timer start, WakeUp(). Must not block.
+    // deadline: a post, a task, a timer start, WakeUp(). Must not block nor
+    // call into the loop. Once SetWakeCallback returns, no thread is still in
+    // the callback it replaced, so its owner may free what that one used.
     void SetWakeCallback(std::function<void()> wake);
 
     // Thread-safe; wakes the loop.
@@ -135,5 +137,7 @@ private:
 
     std::mutex m_callbackMutex;
     Handler m_handler;
+    // Held while the wake callback runs (see SetWakeCallback).
+    std::mutex m_wakeMutex;
     std::function<void()> m_wake;
 };

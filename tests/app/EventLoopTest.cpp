@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 #include <tuple>
@@ -202,6 +203,26 @@ TEST_F(EventLoopTest, HandlersAreNotReentered) {
     EXPECT_EQ(m_handled, (std::vector<SMessage>{{1, 0, 0}, {3, 0, 0}, {2, 0, 0}}));
     // The nested RunFor did not move virtual time.
     EXPECT_EQ(m_clock.Monotonic(), m_start);
+}
+
+// A window drops its wake callback and then closes the file the callback
+// writes to: a post from another thread that is still inside the callback
+// must be done with it before the drop returns.
+TEST_F(EventLoopTest, DroppingTheWakeCallbackWaitsForAWakeInProgress) {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> left{false};
+    m_loop.SetWakeCallback([&] {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        left = true;
+    });
+    std::thread poster([this] { m_loop.Post(2170); });
+    while (!entered) {
+        std::this_thread::yield();
+    }
+    m_loop.SetWakeCallback(nullptr);
+    EXPECT_TRUE(left);
+    poster.join();
 }
 
 TEST_F(EventLoopTest, NextDueInAndWakeCallback) {
