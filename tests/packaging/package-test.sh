@@ -87,6 +87,29 @@ run "$root/usr/bin/vigilo-config" dump "$config" >"$tmp/dump.json" 2>"$tmp/dump.
     { show "$tmp/dump.log"; fail "vigilo-config dump"; }
 head -c 1 "$tmp/dump.json" | grep -q '{' || fail "vigilo-config dump printed no JSON"
 
+# Starts the installed vigilo with HOME and ARGS in a clean environment,
+# waits (at most 30 s) until the test CONDITION holds or the program ends,
+# then ends it with SIGTERM; returns its exit status. `exec`: the signal must
+# reach the program, not a shell around it.
+#   run_installed LOG HOME CONDITION ARGS...
+run_installed() {
+    local log=$1 home_dir=$2 condition=$3
+    shift 3
+    (exec env -i PATH=/usr/bin:/bin HOME="$home_dir" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 \
+        "$root/usr/bin/vigilo" "$@" >"$log" 2>&1) &
+    vigilo_pid=$!
+    for _ in $(seq 300); do
+        eval "$condition" && break
+        kill -0 "$vigilo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -TERM "$vigilo_pid" 2>/dev/null
+    wait "$vigilo_pid"
+    local status=$?
+    vigilo_pid=""
+    return $status
+}
+
 # A headless start with no folder given: the installed copy keeps its data in
 # ~/.local/share/vigilo (its own folder is writable here, as /usr/bin is for
 # root) and copies the shipped data from ../share/vigilo/sysdata. A file only
@@ -94,21 +117,10 @@ head -c 1 "$tmp/dump.json" | grep -q '{' || fail "vigilo-config dump printed no 
 marker="installed-layout-check.htm"
 echo "<html></html>" >"$root/usr/share/vigilo/sysdata/$marker"
 folder="$home/.local/share/vigilo"
-# exec: the signals below must reach the program, not a shell around it.
-(exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 \
-    "$root/usr/bin/vigilo" --headless --demo --quiet >"$tmp/vigilo.log" 2>&1) &
-vigilo_pid=$!
-for _ in $(seq 300); do
-    [ -f "$folder/sysdata/$marker" ] && break
-    kill -0 "$vigilo_pid" 2>/dev/null || break
-    sleep 0.1
-done
+run_installed "$tmp/vigilo.log" "$home" '[ -f "$folder/sysdata/$marker" ]' --headless --demo --quiet
+status=$?
 [ -f "$folder/sysdata/$marker" ] || fail "the installed program did not copy its shipped data"
 [ -f "$folder/sysdata/camera1-1.htm" ] || fail "no page template in the program folder"
-kill -TERM "$vigilo_pid" 2>/dev/null
-wait "$vigilo_pid"
-status=$?
-vigilo_pid=""
 [ "$status" -eq 0 ] || { show "$tmp/vigilo.log"; fail "vigilo ended with $status after SIGTERM"; }
 grep -q "program folder $folder\$" "$tmp/vigilo.log" ||
     { show "$tmp/vigilo.log"; fail "vigilo did not report the program folder $folder"; }
@@ -119,21 +131,11 @@ ls "$root/usr/bin" | grep -qv '^vigilo\(-config\)\?$' && fail "vigilo wrote into
 # runs, says in its output (the journal) that it has nothing to watch, and
 # SIGTERM ends it in order.
 service="$tmp/service"
-(exec env -i PATH=/usr/bin:/bin HOME="$service" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 \
-    "$root/usr/bin/vigilo" --headless --alerts --monitor --quiet --program-dir "$service" \
-    >"$tmp/service.log" 2>&1) &
-vigilo_pid=$!
-for _ in $(seq 300); do
-    grep -q "no camera is set up" "$tmp/service.log" && break
-    kill -0 "$vigilo_pid" 2>/dev/null || break
-    sleep 0.1
-done
+run_installed "$tmp/service.log" "$service" 'grep -q "no camera is set up" "$tmp/service.log"' \
+    --headless --alerts --monitor --quiet --program-dir "$service"
+status=$?
 grep -q "no camera is set up" "$tmp/service.log" ||
     { show "$tmp/service.log"; fail "the service's first start did not say it has no camera"; }
-kill -TERM "$vigilo_pid" 2>/dev/null
-wait "$vigilo_pid"
-status=$?
-vigilo_pid=""
 [ "$status" -eq 0 ] || { show "$tmp/service.log"; fail "the service ended with $status after SIGTERM"; }
 [ -f "$service/SysData.dat" ] || fail "the service stored no settings at exit"
 
