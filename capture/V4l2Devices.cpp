@@ -1,5 +1,7 @@
 #include "capture/V4l2Devices.h"
 
+#include "base/UniqueFd.h"
+
 #include "capture/FrameAlloc.h"
 
 #include <algorithm>
@@ -22,22 +24,6 @@ int Ioctl(int fd, unsigned long request, void* arg) {
     } while (r == -1 && errno == EINTR);
     return r;
 }
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::vector<std::string> ListDir(const std::string& dir) {
     std::vector<std::string> names;
@@ -172,7 +158,7 @@ std::vector<SFoundCaptureDevice> EnumerateV4l2Devices(const std::string& devDir)
     const auto byPath = LinksByNode(devDir + "/v4l/by-path");
     std::vector<SV4l2Node> nodes;
     for (const auto& [number, path] : numbered) {
-        CFd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        CUniqueFd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         std::string card;
         if (fd.Get() < 0 || !IsCaptureNode(fd.Get(), card)) {
             continue;
@@ -209,7 +195,7 @@ SFrameCapability CapabilityOfFrameSize(const v4l2_frmsizeenum& size, bool usable
 
 std::vector<SFrameCapability> ListV4l2Capabilities(const std::string& devicePath) {
     std::vector<SFrameCapability> caps;
-    CFd fd(open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    CUniqueFd fd(open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         return caps;
     }

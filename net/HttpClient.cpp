@@ -1,5 +1,8 @@
 #include "net/HttpClient.h"
 
+#include "base/UniqueFd.h"
+#include "net/SocketWait.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,132 +17,47 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class CFd {
-public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    int Release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void Reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-int RemainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
-}
-
-enum class EWait { Ready, Timeout, Cancelled, Failed };
+using Clock = SocketClock;
 
 // The error a wait that did not end ready stands for; nothing when it did.
-std::optional<EHttpError> WaitError(EWait wait, EHttpError onFailure) {
+std::optional<EHttpError> WaitError(ESocketWait wait, EHttpError onFailure) {
     switch (wait) {
-    case EWait::Ready:
+    case ESocketWait::Ready:
         return std::nullopt;
-    case EWait::Cancelled:
+    case ESocketWait::Cancelled:
         return EHttpError::Cancelled;
-    case EWait::Timeout:
+    case ESocketWait::Timeout:
         return EHttpError::Timeout;
-    case EWait::Failed:
+    case ESocketWait::Failed:
         break;
     }
     return onFailure;
 }
 
-// Waits for events on fd, or for the cancel descriptor, at most timeoutMs.
-EWait WaitFor(int fd, short events, int cancelFd, int timeoutMs) {
-    pollfd fds[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
-    const nfds_t count = cancelFd >= 0 ? 2 : 1;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const int rc = ::poll(fds, count, RemainingMs(deadline));
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
-            return EWait::Failed;
-        }
-        if (count == 2 && fds[1].revents != 0)
-            return EWait::Cancelled;
-        if (rc == 0)
-            return EWait::Timeout;
-        return EWait::Ready;
-    }
-}
-
 // Tries each address in turn until one accepts, within the deadline.
-EHttpError Connect(const addrinfo* list, int cancelFd, Clock::time_point deadline, CFd& out) {
+EHttpError Connect(const addrinfo* list, int cancelFd, Clock::time_point deadline, CUniqueFd& out) {
     EHttpError error = EHttpError::Connect;
     for (const addrinfo* address = list; address; address = address->ai_next) {
-        CFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address->ai_protocol));
-        if (fd.Get() < 0)
-            continue;
-        if (::connect(fd.Get(), address->ai_addr, address->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS)
-                continue;
-            switch (WaitFor(fd.Get(), POLLOUT, cancelFd, RemainingMs(deadline))) {
-            case EWait::Ready:
-                break;
-            case EWait::Cancelled:
-                return EHttpError::Cancelled;
-            case EWait::Timeout:
-                error = EHttpError::Timeout;
-                continue;
-            case EWait::Failed:
-                continue;
-            }
-            int soError = 0;
-            socklen_t length = sizeof soError;
-            if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &soError, &length) != 0 ||
-                soError != 0)
-                continue;
+        const SSocketConnect connect = ConnectSocket(*address, nullptr, cancelFd, deadline);
+        if (connect.fd >= 0) {
+            out.Reset(connect.fd);
+            return EHttpError::None;
         }
-        out.Reset(fd.Release());
-        return EHttpError::None;
+        if (connect.error == ECANCELED)
+            return EHttpError::Cancelled;
+        if (connect.error == ETIMEDOUT)
+            error = EHttpError::Timeout;
     }
     return error;
 }
 
 EHttpError SendAll(int fd, const std::string& data, const SHttpClientOptions& options,
                    Clock::time_point deadline) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int wait = std::min(options.m_receiveTimeoutMs, RemainingMs(deadline));
-            if (auto error =
-                    WaitError(WaitFor(fd, POLLOUT, options.m_cancelFd, wait), EHttpError::Send)) {
-                return *error;
-            }
-            continue;
-        }
-        return EHttpError::Send;
-    }
-    return EHttpError::None;
+    int failure = 0;
+    return WaitError(SendAllBytes(fd, data, options.m_cancelFd, options.m_receiveTimeoutMs,
+                                  deadline, failure),
+                     EHttpError::Send)
+        .value_or(EHttpError::None);
 }
 
 } // namespace
@@ -189,7 +107,7 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
     case CHttpNameLookup::EResult::Cancelled:
         return EHttpError::Cancelled;
     }
-    CFd fd;
+    CUniqueFd fd;
     EHttpError error = Connect(addresses.get(), m_options.m_cancelFd, connectBy, fd);
     if (error != EHttpError::None)
         return error;
@@ -217,7 +135,7 @@ EHttpError CHttpClient::Exchange(const std::string& host, int port, const std::s
         if (length >= 0 && static_cast<unsigned long long>(length) > limit)
             return EHttpError::TooLarge;
         const int wait = std::min(m_options.m_receiveTimeoutMs, RemainingMs(total));
-        if (auto error = WaitError(WaitFor(fd.Get(), POLLIN, m_options.m_cancelFd, wait),
+        if (auto error = WaitError(WaitForSocketEvent(fd.Get(), POLLIN, m_options.m_cancelFd, wait),
                                    EHttpError::Malformed)) {
             // A camera that keeps the connection open after an answer whose
             // end is the close has still sent it: the caller judges whether

@@ -1,5 +1,7 @@
 #include "net/NetStream.h"
 
+#include "net/SocketWait.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,13 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int RemainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
-}
+using Clock = SocketClock;
 
 std::string SystemError(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
@@ -97,17 +93,16 @@ struct CNetStream::STls {
 };
 
 ENetResult WaitForSocket(int fd, short events, int timeoutMs) {
-    pollfd entry{fd, events, 0};
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const int rc = ::poll(&entry, 1, RemainingMs(deadline));
-        if (rc > 0)
-            return ENetResult::Ok;
-        if (rc == 0)
-            return ENetResult::Timeout;
-        if (errno != EINTR)
-            return ENetResult::Failed;
+    switch (WaitForSocketEvent(fd, events, -1, timeoutMs)) {
+    case ESocketWait::Ready:
+        return ENetResult::Ok;
+    case ESocketWait::Timeout:
+        return ENetResult::Timeout;
+    case ESocketWait::Cancelled:
+    case ESocketWait::Failed:
+        break;
     }
+    return ENetResult::Failed;
 }
 
 std::string AddressText(const sockaddr_storage& address) {
@@ -170,39 +165,23 @@ ENetResult CNetStream::Connect(const std::string& host, int port, const std::str
 
     ENetResult result = ENetResult::Failed;
     for (const addrinfo* address = list.get(); address; address = address->ai_next) {
-        const int fd =
-            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            result = Fail(ENetResult::NoSocket, SystemError("socket", errno));
-            continue;
-        }
-        if (bindList && (bindList->ai_family != address->ai_family ||
-                         ::bind(fd, bindList->ai_addr, bindList->ai_addrlen) != 0)) {
-            result = Fail(ENetResult::Failed, "cannot bind to " + localAddress);
-            ::close(fd);
-            continue;
-        }
-        int error = 0;
-        if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
-            error = errno;
-            if (error == EINPROGRESS) {
-                const ENetResult wait = WaitForSocket(fd, POLLOUT, RemainingMs(deadline));
-                socklen_t length = sizeof error;
-                if (wait == ENetResult::Timeout)
-                    error = ETIMEDOUT;
-                else if (wait != ENetResult::Ok ||
-                         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-                    error = errno;
-            }
-        }
-        if (error == 0) {
-            m_fd = fd;
+        const SSocketConnect connect = ConnectSocket(*address, bindList, -1, deadline);
+        switch (connect.failedAt) {
+        case SSocketConnect::EStage::Done:
+            m_fd = connect.fd;
             m_error.clear();
             return ENetResult::Ok;
+        case SSocketConnect::EStage::Socket:
+            result = Fail(ENetResult::NoSocket, SystemError("socket", connect.error));
+            break;
+        case SSocketConnect::EStage::Bind:
+            result = Fail(ENetResult::Failed, "cannot bind to " + localAddress);
+            break;
+        case SSocketConnect::EStage::Connect:
+            result = Fail(connect.error == ETIMEDOUT ? ENetResult::Timeout : ENetResult::Failed,
+                          SystemError("connect", connect.error));
+            break;
         }
-        ::close(fd);
-        result = Fail(error == ETIMEDOUT ? ENetResult::Timeout : ENetResult::Failed,
-                      SystemError("connect", error));
     }
     return result;
 }
