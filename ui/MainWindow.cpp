@@ -4,8 +4,9 @@
 #include "app/Messages.h"
 #include "app/OutlineFile.h"
 #include "app/ProgramFolder.h"
+#include "app/ShippedData.h"
+#include "app/ViewCycling.h"
 #include "base/PathJoin.h"
-#include "net/WebFiles.h"
 #include "ui/CameraArea.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/Icons.h"
@@ -365,39 +366,9 @@ void CMainWindow::contextMenuEvent(QContextMenuEvent* event) {
     m_menu->popup(event->globalPos());
 }
 
-int CMainWindow::CyclePeriodSeconds() const {
-    const CGeneralData& general = m_dlg.SysData().m_general;
-    const std::string name = m_dlg.ViewModes().CurrentName();
-    struct SPeriod {
-        const char* name;
-        int seconds;
-    };
-    const SPeriod periods[] = {
-        {"st", general.m_cycleStandard},
-        {"stmini", general.m_cycleStandard},
-        {"longl", general.m_cycleStandard},
-        {"3h", general.m_cycle3H},
-        {"3v", general.m_cycle3V},
-        {"4h", general.m_cycle4H},
-        {"4v", general.m_cycle4V},
-        {"mult800-1", general.m_cycle800},
-        {"mult1024-1", general.m_cycle1024},
-        {"mult800-4", general.m_cycle4x800},
-        {"mult1024-4", general.m_cycle4x1024},
-        {"mult800-9", general.m_cycle9x800},
-        {"mult1024-9", general.m_cycle9x1024},
-    };
-    for (const SPeriod& period : periods) {
-        if (name == period.name) {
-            return period.seconds;
-        }
-    }
-    // The sixteen-camera grids show every slot at once.
-    return 0;
-}
-
 void CMainWindow::UpdateCycling() {
-    const int seconds = CyclePeriodSeconds();
+    const int seconds =
+        CyclePeriodSeconds(m_dlg.SysData().m_general, m_dlg.ViewModes().CurrentName());
     const bool on = m_controls->CycleButton()->isChecked() && seconds > 0;
     m_controls->CycleButton()->setEnabled(seconds > 0);
     if (on) {
@@ -409,24 +380,10 @@ void CMainWindow::UpdateCycling() {
 
 void CMainWindow::CycleOnce() {
     const CViewState& view = m_dlg.View();
-    const int cells = view.CellCount();
-    if (cells <= 1) {
-        m_dlg.Loop().Post(kMsgNextSlot);
-        return;
-    }
-    // The next page that shows a camera; pages start at multiples of the
-    // area's size, as the area places them.
     const CSlotCameras& slots = m_dlg.SlotCameras();
-    const int pages = (kSlotCount + cells - 1) / cells;
-    const int page = view.FirstShownSlot() / cells;
-    for (int step = 1; step <= pages; ++step) {
-        const int first = ((page + step) % pages) * cells;
-        for (int slot = first; slot < std::min(first + cells, kSlotCount); ++slot) {
-            if (slots.IsOccupied(slot)) {
-                m_dlg.Loop().Post(kMsgSetCurrentSlot, 0, slot);
-                return;
-            }
-        }
+    if (const auto step = NextCycleStep(view.CellCount(), view.FirstShownSlot(),
+                                        [&](int slot) { return slots.IsOccupied(slot); })) {
+        m_dlg.Loop().Post(step->message, 0, step->slot);
     }
 }
 

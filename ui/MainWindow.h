@@ -73,7 +73,6 @@ private:
     void MakeShortcuts();
     void MakeTray();
     void UpdateCycling();
-    int CyclePeriodSeconds() const;
     void RestorePosition();
     void SavePosition();
 

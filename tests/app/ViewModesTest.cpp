@@ -1,5 +1,9 @@
 #include "app/ViewModes.h"
 
+#include "app/Messages.h"
+#include "app/ViewCycling.h"
+#include "config/GeneralData.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -173,3 +177,39 @@ TEST(ViewModesTest, SkinFiles) {
         EXPECT_STRNE(OutlineFileName(mode.skin), "") << mode.name;
     EXPECT_EQ(kColourKeyRed | kColourKeyGreen << 8 | kColourKeyBlue << 16, 14211035);
 }
+
+namespace {
+
+TEST(ViewCyclingTest, EachModeCyclesAtItsOwnPeriodAndTheSixteenGridsNever) {
+    CGeneralData general;
+    general.m_cycleStandard = 5;
+    general.m_cycle3H = 6;
+    general.m_cycle9x1024 = 7;
+    EXPECT_EQ(CyclePeriodSeconds(general, "st"), 5);
+    EXPECT_EQ(CyclePeriodSeconds(general, "longl"), 5);
+    EXPECT_EQ(CyclePeriodSeconds(general, "3h"), 6);
+    EXPECT_EQ(CyclePeriodSeconds(general, "mult1024-9"), 7);
+    EXPECT_EQ(CyclePeriodSeconds(general, "mult800-16"), 0);
+    EXPECT_EQ(CyclePeriodSeconds(general, "unknown"), 0);
+}
+
+TEST(ViewCyclingTest, AStepGoesToTheNextPageThatShowsACamera) {
+    const std::set<int> cameras = {0, 1, 2, 10};
+    auto occupied = [&](int slot) { return cameras.count(slot) > 0; };
+    // One view: the next slot, whatever it holds.
+    ASSERT_TRUE(NextCycleStep(1, 0, occupied));
+    EXPECT_EQ(NextCycleStep(1, 0, occupied)->message, kMsgNextSlot);
+    // Strips of three: slots 3..8 are empty, so from page 0 the next page
+    // with a camera starts at 9 and shows slot 10; from there back to 0.
+    const auto fromFirst = NextCycleStep(3, 0, occupied);
+    ASSERT_TRUE(fromFirst);
+    EXPECT_EQ(fromFirst->message, kMsgSetCurrentSlot);
+    EXPECT_EQ(fromFirst->slot, 10);
+    EXPECT_EQ(NextCycleStep(3, 9, occupied)->slot, 0);
+    // Grids of nine: two pages, the second cut at the sixteenth slot.
+    EXPECT_EQ(NextCycleStep(9, 0, occupied)->slot, 10);
+    EXPECT_EQ(NextCycleStep(9, 9, occupied)->slot, 0);
+    EXPECT_FALSE(NextCycleStep(4, 0, [](int) { return false; }));
+}
+
+} // namespace
