@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/OutputNames.h"
+#include "files/OutputNames.h"
 
 #include <string>
 

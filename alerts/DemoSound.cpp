@@ -1,7 +1,7 @@
 #include "alerts/DemoSound.h"
 
 #include "base/PathJoin.h"
-#include "media/AtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,7 +6,7 @@
 #include "alerts/UrlOpener.h"
 #include "base/Clock.h"
 #include "base/Limits.h"
-#include "media/FreeSpace.h"
+#include "files/FreeSpace.h"
 
 #include <array>
 #include <mutex>

@@ -4,7 +4,7 @@
 
 #include "capture/CaptureSource.h"
 #include "config/SysData.h"
-#include "media/OutputNames.h"
+#include "files/OutputNames.h"
 #include "media/Snapshot.h"
 
 #include <vector>

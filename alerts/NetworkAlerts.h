@@ -5,7 +5,7 @@
 #include "alerts/NetworkJobRunner.h"
 #include "alerts/SendMailJob.h"
 #include "base/Limits.h"
-#include "media/OutputNames.h"
+#include "files/OutputNames.h"
 #include "net/FtpClient.h"
 #include "net/SMTPConnection.h"
 

@@ -7,7 +7,7 @@
 #include "app/SlotCameras.h"
 #include "config/SysData.h"
 #include "detect/MotionView.h"
-#include "media/Sweeps.h"
+#include "files/Sweeps.h"
 
 // Snapshots grab from the controller's device set; the motion views come from
 // the detector's planes when they have the frame's size.

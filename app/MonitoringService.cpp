@@ -4,13 +4,14 @@
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
+#include "app/ShippedData.h"
 #include "app/SlotCameras.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
 #include "app/WindowTimers.h"
 #include "base/PathJoin.h"
 #include "config/SysData.h"
-#include "net/WebFiles.h"
+#include "monitor/WebFiles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Component.h"
-#include "net/MonitorControl.h"
-#include "net/MonitorHost.h"
+#include "monitor/MonitorControl.h"
+#include "monitor/MonitorHost.h"
 
 #include <functional>
 #include <string>

@@ -5,11 +5,11 @@
 #include "app/Messages.h"
 #include "app/OutlineFile.h"
 #include "app/ProgramFolder.h"
+#include "app/ShippedData.h"
 #include "app/UserNotifier.h"
 #include "app/ViewModes.h"
 #include "app/ViewState.h"
 #include "base/PathJoin.h"
-#include "net/WebFiles.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,8 +2,8 @@
 // benchmark with nginx (bench/web-server-vs-nginx): prints its port, then
 // serves until its standard input closes.
 #include "base/Clock.h"
-#include "net/MonitorServer.h"
-#include "net/MonitorView.h"
+#include "monitor/MonitorServer.h"
+#include "monitor/MonitorView.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,10 +12,10 @@
 
 #include "config/CameraData.h"
 #include "config/FourCC.h"
+#include "files/OutputNames.h"
 #include "media/AviMerge.h"
 #include "media/AviWriter.h"
 #include "media/GuiApplication.h"
-#include "media/OutputNames.h"
 #include "media/RecordFrameSource.h"
 #include "media/SlotRecorders.h"
 

@@ -1,8 +1,8 @@
 #include "media/AviMerge.h"
 
 #include "base/PathJoin.h"
+#include "files/OutputNames.h"
 #include "media/AviInput.h"
-#include "media/OutputNames.h"
 #include "media/RiffFile.h"
 
 #include <algorithm>

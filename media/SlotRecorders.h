@@ -3,8 +3,8 @@
 #include "base/Clock.h"
 #include "base/Limits.h"
 #include "base/PeriodicThread.h"
+#include "files/OutputNames.h"
 #include "media/AviWriter.h"
-#include "media/OutputNames.h"
 #include "media/RecordFrame.h"
 
 #include <array>

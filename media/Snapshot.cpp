@@ -1,7 +1,7 @@
 #include "media/Snapshot.h"
 
 #include "config/CameraData.h"
-#include "media/AtomicFile.h"
+#include "files/AtomicFile.h"
 #include "media/Overlay.h"
 #include "media/SnapshotImage.h"
 

@@ -3,10 +3,10 @@
 #include "base/Clock.h"
 #include "base/Limits.h"
 #include "base/PeriodicThread.h"
+#include "files/FreeSpace.h"
+#include "files/OutputNames.h"
+#include "files/SegmentCache.h"
 #include "media/AviMerge.h"
-#include "media/FreeSpace.h"
-#include "media/OutputNames.h"
-#include "media/SegmentCache.h"
 #include "media/SlotRecorders.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "ui/Icons.h"
 
 #include "app/ProgramFolder.h"
+#include "app/ShippedData.h"
 #include "base/PathJoin.h"
-#include "net/WebFiles.h"
 
 #include <QFile>
 #include <QPainter>

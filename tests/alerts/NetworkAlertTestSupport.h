@@ -6,7 +6,7 @@
 #include "alerts/AlertClipRecorder.h"
 #include "base/MessagePoster.h"
 #include "config/AlertType.h"
-#include "net/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <condition_variable>

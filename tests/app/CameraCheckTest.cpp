@@ -3,8 +3,8 @@
 // exact reason there is none, with the login never shown.
 #include "app/CameraCheck.h"
 #include "config/SysDataFile.h"
-#include "net/TempFolder.h"
 #include "support/ScriptServer.h"
+#include "support/TempFolder.h"
 
 #include <QImage>
 

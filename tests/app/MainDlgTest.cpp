@@ -1,7 +1,7 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
-#include "media/FreeSpace.h"
+#include "files/FreeSpace.h"
 #include "media/GuiApplication.h"
 #include "support/DemoCamera.h"
 #include "support/FakeWindowHost.h"

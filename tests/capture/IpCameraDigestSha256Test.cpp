@@ -5,7 +5,7 @@
 #include "capture/IpCameraFixture.h"
 #include "capture/NetworkCameraSource.h"
 #include "net/Crypto.h"
-#include "net/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

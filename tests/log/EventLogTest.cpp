@@ -1,5 +1,4 @@
 #include "log/EventLog.h"
-#include "log/LogView.h"
 
 #include <gtest/gtest.h>
 
@@ -366,20 +365,4 @@ TEST_F(EventLogTest, ClockStampsLinesWithoutAnExplicitTime) {
                                                        "2011-03-05 09:07:02|web"}));
     EXPECT_EQ(m_log.SaveLog(), 2);
     EXPECT_TRUE(fs::exists(m_folder / "20110305log.txt"));
-}
-
-TEST(LogViewTest, NewestFirstSplitAtTheFirstBar) {
-    const std::vector<std::string> lines = {
-        "2011-03-05 09:07:02|Start",
-        "2011-03-05 09:07:03|text with | bars | inside",
-        "no bar at all",
-        "2011-03-05 09:07:04|",
-    };
-    EXPECT_EQ(LogViewRows(lines), (std::vector<SLogViewRow>{
-                                      {"2011-03-05 09:07:04", ""},
-                                      {"", "no bar at all"},
-                                      {"2011-03-05 09:07:03", "text with | bars | inside"},
-                                      {"2011-03-05 09:07:02", "Start"},
-                                  }));
-    EXPECT_TRUE(LogViewRows({}).empty());
 }

@@ -1,8 +1,8 @@
 #include "media/AviMerge.h"
 #include "base/PathJoin.h"
+#include "files/OutputNames.h"
 #include "media/AviTestUtil.h"
 #include "media/MediaTestUtil.h"
-#include "media/OutputNames.h"
 
 #include <gtest/gtest.h>
 

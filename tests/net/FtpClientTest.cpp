@@ -1,7 +1,7 @@
 #include "net/FtpClient.h"
-#include "TempFolder.h"
 #include "ScriptedFtpPeer.h"
 #include "support/ProtocolPeers.h"
+#include "support/TempFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "net/SMTPConnection.h"
-#include "TempFolder.h"
 #include "TestPki.h"
 #include "base/Clock.h"
 #include "net/Crypto.h"
 #include "support/ProtocolPeers.h"
+#include "support/TempFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>

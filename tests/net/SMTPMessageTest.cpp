@@ -1,5 +1,5 @@
 #include "net/SMTPMessage.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

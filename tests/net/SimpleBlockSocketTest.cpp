@@ -2,7 +2,7 @@
 #include "net/SimpleBlockSocketException.h"
 #include "net/SimpleHttpBlockSocket.h"
 
-#include "MonitorTestSupport.h"
+#include "support/TestFilesAndSockets.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // openssl command: a test CA, a server certificate it signed for localhost
 // and 127.0.0.1, one it signed for another name only, and one from a CA
 // that nobody trusts.
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

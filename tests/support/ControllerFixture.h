@@ -4,7 +4,7 @@
 // folder, a manual clock, a display clock the test steps and ample free space.
 #include "app/MainDlg.h"
 #include "app/Messages.h"
-#include "media/FreeSpace.h"
+#include "files/FreeSpace.h"
 #include "media/GuiApplication.h"
 #include "support/GreySource.h"
 #include "support/ManualTickPacer.h"

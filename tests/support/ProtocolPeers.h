@@ -2,8 +2,8 @@
 
 // The mail and file-transfer servers the tests talk to: aiosmtpd and
 // pyftpdlib (tests/net/*.py) on 127.0.0.1, each with its own folder.
-#include "net/TempFolder.h"
 #include "support/ScriptServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,63 @@
+#include "monitor/ConnectionTable.h"
+
+#include <sys/socket.h>
+
+std::uint64_t CConnectionTable::Add(int handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::uint64_t id = m_nextId++;
+    SEntry& entry = m_entries[id];
+    entry.handle = handle;
+    if (m_closedAll) {
+        entry.closing = true;
+        ::shutdown(handle, SHUT_RDWR);
+    }
+    return id;
+}
+
+void CConnectionTable::SetBusy(std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(id);
+    if (it != m_entries.end()) {
+        it->second.busy = true;
+    }
+}
+
+void CConnectionTable::Remove(std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.erase(id);
+}
+
+bool CConnectionTable::CloseOldestIdle(std::uint64_t spare) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [id, entry] : m_entries) {
+        if (id != spare && !entry.busy && !entry.closing) {
+            entry.closing = true;
+            ::shutdown(entry.handle, SHUT_RDWR);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CConnectionTable::CloseAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closedAll = true;
+    for (auto& [id, entry] : m_entries) {
+        entry.closing = true;
+        ::shutdown(entry.handle, SHUT_RDWR);
+    }
+}
+
+int CConnectionTable::Count() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_entries.size());
+}
+
+int CConnectionTable::IdleCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int idle = 0;
+    for (const auto& [id, entry] : m_entries) {
+        idle += entry.busy || entry.closing ? 0 : 1;
+    }
+    return idle;
+}

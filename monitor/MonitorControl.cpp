@@ -1,0 +1,263 @@
+#include "monitor/MonitorControl.h"
+
+#include "base/PathJoin.h"
+#include "config/SysData.h"
+#include "monitor/MonitorHost.h"
+#include "monitor/MonitorView.h"
+#include "monitor/WebFiles.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// The picture just written, for the live streams: encoded once for every
+// stream and the picture file alike. Null when it cannot be read.
+CStreamHub::Jpeg ReadPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>());
+    return in.bad() ? nullptr : std::move(bytes);
+}
+
+} // namespace
+
+CMonitorControl::CMonitorControl(CMonitorHost& host, const CSysData& sysData, CClock& clock,
+                                 std::string programFolder, CMonitorServer::LogFn threadLog)
+    : m_host(host), m_sysData(sysData), m_clock(clock), m_programFolder(std::move(programFolder)),
+      m_server(clock, std::move(threadLog)) {}
+
+long long CMonitorControl::PicturePeriodMs() const {
+    const int fps = m_sysData.m_remoteMonitor.m_fps;
+    return 1000 / (fps < 1 ? 1 : (fps > 5 ? 5 : fps));
+}
+
+std::string CMonitorControl::CameraName(int slot) const {
+    const int camera = m_host.CameraAt(slot);
+    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
+        return "";
+    }
+    return m_sysData.GetCamera(camera).m_name;
+}
+
+void CMonitorControl::Recount() {
+    m_monitoredCount = 0;
+    for (int flag : m_monitored) {
+        m_monitoredCount += flag ? 1 : 0;
+    }
+}
+
+void CMonitorControl::UpdateServerView() {
+    int available = 0;
+    for (int i = 0; i < m_sysData.GetCameraCount(); ++i) {
+        available += m_sysData.GetCamera(i).IsAvailable() ? 1 : 0;
+    }
+    m_server.SetView(SMonitorView::From(m_sysData.m_remoteMonitor, available, m_monitoredCount));
+}
+
+bool CMonitorControl::WriteFiles() {
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    std::error_code error;
+    if (!settings.m_homeDir.empty()) {
+        std::filesystem::create_directories(settings.m_homeDir, error);
+    }
+    return WriteWebFiles(m_programFolder, settings, m_monitoredCount);
+}
+
+long CMonitorControl::StartMonitoring(int slot) {
+    if (!IsValidSlot(slot)) {
+        return -1;
+    }
+    m_monitored[slot] = 1;
+    Recount();
+    if (!WriteFiles()) {
+        m_monitored[slot] = 0;
+        Recount();
+        m_host.Log(kWebFilesFailed);
+        m_host.ShowMessage(kWebFilesFailed);
+        return -1;
+    }
+    bool ok = true;
+    if (!m_serverRunning) {
+        const int written = m_monitoredCount;
+        ok = StartServer();
+        if (!ok) {
+            m_monitored[slot] = 0;
+        }
+        Recount();
+        // The server's start may have added the current slot: the page
+        // then shows one picture more.
+        if (ok && m_monitoredCount != written) {
+            WriteFiles();
+        }
+    }
+    m_host.Log("Start the Remote Video Monitoring for the camera - " + CameraName(slot) +
+               (ok ? " successfully." : " failed."));
+    UpdateServerView();
+    return ok ? 0 : -1;
+}
+
+long CMonitorControl::StopMonitoring(int slot) {
+    if (!IsMonitored(slot)) {
+        return -1;
+    }
+    m_monitored[slot] = 0;
+    Recount();
+    const bool written = WriteFiles();
+    // With no slot left the port is freed even when the page could not be
+    // rewritten: nothing else could stop the server later.
+    if (m_monitoredCount == 0) {
+        StopServer();
+    }
+    UpdateServerView();
+    if (!written) {
+        m_host.Log(kWebFilesFailed);
+        return -1;
+    }
+    m_host.Log("Stop the Remote Video Monitoring for the camera - " + CameraName(slot) +
+               " successfully.");
+    return 0;
+}
+
+bool CMonitorControl::StartServer() {
+    UpdateServerView();
+    const int port = m_sysData.m_remoteMonitor.m_port;
+    if (!m_server.StartServer(port)) {
+        if (m_portMessages < kPortMessageLimit) {
+            ++m_portMessages;
+            m_host.ShowMessage("The web server port:" + std::to_string(port) +
+                               " may have been used.Please try to use another port for remote "
+                               "video monitoring.");
+        }
+        const int current = m_host.CurrentSlot();
+        if (IsValidSlot(current)) {
+            m_monitored[current] = 0;
+        }
+        return false;
+    }
+    // The camera the user works with is served too; an empty slot is not
+    // marked, or it would keep the server running with nothing to stop it.
+    const int current = m_host.CurrentSlot();
+    if (IsValidSlot(current) && m_host.CameraAt(current) != -1) {
+        m_monitored[current] = 1;
+    }
+    m_host.StartPictureTimer(PicturePeriodMs());
+    m_serverRunning = true;
+    return true;
+}
+
+void CMonitorControl::StopServer() {
+    if (!m_serverRunning) {
+        return;
+    }
+    m_server.StopServer();
+    m_host.StopPictureTimer();
+    m_serverRunning = false;
+}
+
+long CMonitorControl::PublishPictures() {
+    const std::string& home = m_sysData.m_remoteMonitor.m_homeDir;
+    int published = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_host.CameraAt(slot);
+        if (camera < 0 || camera >= m_sysData.GetCameraCount() || !m_monitored[slot]) {
+            continue;
+        }
+        const CCameraData& data = m_sysData.GetCamera(camera);
+        if (!data.IsWebcam() || data.m_captureIndex == -1) {
+            continue;
+        }
+        ++published;
+        const std::string name = "camera" + std::to_string(published) + ".jpg";
+        // Written aside and renamed into place, so a request never reads a
+        // picture that is half written.
+        const std::string writing =
+            JoinPath(home, ".camera" + std::to_string(published) + ".writing.jpg");
+        if (m_host.WritePicture(slot, writing)) {
+            m_server.Streams().Publish(published, ReadPicture(writing));
+            if (std::rename(writing.c_str(), JoinPath(home, name).c_str()) != 0) {
+                std::remove(writing.c_str());
+            }
+        } else {
+            std::remove(writing.c_str());
+        }
+    }
+    m_server.Streams().SetCameraCount(published);
+    UpdateServerView();
+    return 0;
+}
+
+bool CMonitorControl::ScheduledSlot(int slot) const {
+    const int camera = m_host.CameraAt(slot);
+    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
+        return false;
+    }
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    if (settings.m_checkedCamerasOnly != 1) {
+        return true;
+    }
+    const std::string& name = m_sysData.GetCamera(camera).m_name;
+    for (const std::string& checked : settings.m_autoCameraNames) {
+        if (!checked.empty() && checked == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMonitorControl::ApplyHour(bool cellOn, bool start, bool stop) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!ScheduledSlot(slot)) {
+            continue;
+        }
+        if (cellOn && start && !IsMonitored(slot)) {
+            if (StartMonitoring(slot) == 0) {
+                m_host.RefreshDisplay();
+            }
+        } else if (!cellOn && stop && IsMonitored(slot)) {
+            if (StopMonitoring(slot) == 0) {
+                m_host.RefreshDisplay();
+            }
+        }
+    }
+}
+
+long CMonitorControl::AutoScheduleTick() {
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    if (settings.m_autoStart != 1) {
+        return 0;
+    }
+    const std::tm now = m_clock.LocalTime();
+    if (now.tm_min != 0) {
+        return 0;
+    }
+    const bool cellOn = settings.m_hourTable[now.tm_wday % 7][now.tm_hour % 24] == 1;
+    ApplyHour(cellOn, true, true);
+    return 0;
+}
+
+bool CMonitorControl::SettingsAccepted() {
+    const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    const bool written = WriteFiles();
+    if (settings.m_monitoringEnabled != 1) {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            if (IsMonitored(slot)) {
+                StopMonitoring(slot);
+            }
+        }
+    } else if (settings.m_autoStart == 1) {
+        const std::tm now = m_clock.LocalTime();
+        if (now.tm_min > 0 && settings.m_hourTable[now.tm_wday % 7][now.tm_hour % 24] == 1) {
+            ApplyHour(true, true, false);
+        }
+    }
+    UpdateServerView();
+    return written;
+}
