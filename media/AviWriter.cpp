@@ -1,6 +1,7 @@
 #include "media/AviWriter.h"
 
 #include "media/Codec.h"
+#include "media/MsVideo1Encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -60,6 +62,11 @@ struct CAviWriter::SState {
     SwsContext* scaler = nullptr;
     bool fileCreated = false;
     bool headerWritten = false;
+    // "Microsoft Video 1" pictures are encoded by our own encoder, many
+    // times faster than FFmpeg's; FFmpeg's context still describes the
+    // stream to the muxer.
+    std::unique_ptr<CMsVideo1Encoder> ownEncoder;
+    std::vector<uint8_t> ownBytes;
 };
 
 CAviWriter::CAviWriter() = default;
@@ -189,6 +196,8 @@ int CAviWriter::OpenFile() {
         Release(true);
         return AVERROR(ENOMEM);
     }
+    if (choice.encoder == "msvideo1" && CMsVideo1Encoder::Fits(m_frameWidth, m_frameHeight))
+        s.ownEncoder = std::make_unique<CMsVideo1Encoder>();
     m_frameIndex = 0;
     m_isOpen = true;
     return 0;
@@ -221,6 +230,8 @@ int CAviWriter::WriteRows(const uint8_t* firstRow, int stride, SFrameSize size) 
     const uint8_t* planes[1] = {firstRow};
     const int strides[1] = {stride};
     sws_scale(s.scaler, planes, strides, 0, size.height, s.frame->data, s.frame->linesize);
+    if (s.ownEncoder)
+        return WriteOwnPicture();
     s.frame->pts = m_frameIndex;
     s.frame->pict_type = AV_PICTURE_TYPE_I;
     // The MPEG-style encoders take a fixed quantiser from each frame.
@@ -228,6 +239,26 @@ int CAviWriter::WriteRows(const uint8_t* firstRow, int stride, SFrameSize size) 
     ++m_frameIndex;
     const int result = avcodec_send_frame(s.codec, s.frame);
     return result < 0 ? result : Drain();
+}
+
+int CAviWriter::WriteOwnPicture() {
+    SState& s = *m_state;
+    s.ownEncoder->Encode(s.frame->data[0], s.frame->linesize[0], m_frameWidth, m_frameHeight,
+                         s.ownBytes);
+    int result = av_new_packet(s.packet, static_cast<int>(s.ownBytes.size()));
+    if (result < 0)
+        return result;
+    std::memcpy(s.packet->data, s.ownBytes.data(), s.ownBytes.size());
+    s.packet->pts = s.packet->dts = m_frameIndex++;
+    s.packet->duration = 1;
+    s.packet->flags |= AV_PKT_FLAG_KEY;
+    s.packet->stream_index = 0;
+    av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
+    result = av_write_frame(s.format, s.packet);
+    av_packet_unref(s.packet);
+    if (result >= 0 && s.format->pb->error < 0)
+        result = s.format->pb->error;
+    return result < 0 ? result : 0;
 }
 
 int CAviWriter::Drain() {

@@ -83,6 +83,7 @@ public:
 private:
     struct SState;
     int WriteRows(const uint8_t* firstRow, int stride, SFrameSize size);
+    int WriteOwnPicture();
     int Drain();
     void Release(bool removeFile);
 
