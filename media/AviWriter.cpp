@@ -252,9 +252,14 @@ int CAviWriter::WriteOwnPicture() {
     s.packet->pts = s.packet->dts = m_frameIndex++;
     s.packet->duration = 1;
     s.packet->flags |= AV_PKT_FLAG_KEY;
+    return WritePacket();
+}
+
+int CAviWriter::WritePacket() {
+    SState& s = *m_state;
     s.packet->stream_index = 0;
     av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
-    result = av_write_frame(s.format, s.packet);
+    int result = av_write_frame(s.format, s.packet);
     av_packet_unref(s.packet);
     if (result >= 0 && s.format->pb->error < 0)
         result = s.format->pb->error;
@@ -269,12 +274,7 @@ int CAviWriter::Drain() {
             return 0;
         if (result < 0)
             return result;
-        s.packet->stream_index = 0;
-        av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
-        result = av_write_frame(s.format, s.packet);
-        av_packet_unref(s.packet);
-        if (result >= 0 && s.format->pb->error < 0)
-            result = s.format->pb->error;
+        result = WritePacket();
         if (result < 0)
             return result;
     }

@@ -84,6 +84,8 @@ private:
     struct SState;
     int WriteRows(const uint8_t* firstRow, int stride, SFrameSize size);
     int WriteOwnPicture();
+    // Writes the packet in hand to the file and lets it go.
+    int WritePacket();
     int Drain();
     void Release(bool removeFile);
 
