@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -425,7 +426,7 @@ void CMonitorRequest::ServeStream(const std::string& path) {
         return;
     }
     CStreamHub::STicket ticket;
-    switch (m_streams->Join(camera, ticket)) {
+    switch (m_streams->Join(camera, ticket, m_drop)) {
     case CStreamHub::EJoin::Joined:
         break;
     case CStreamHub::EJoin::Busy:
@@ -443,6 +444,10 @@ void CMonitorRequest::ServeStream(const std::string& path) {
         ~SLeave() { hub.Leave(ticket); }
     } leave{*m_streams, ticket};
 
+    // The kernel would otherwise take megabytes for a client that does not
+    // read, and the stream would look alive all that time.
+    const int sendBuffer = kStreamSendBufferBytes;
+    ::setsockopt(m_socket.Handle(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     SendText(StreamHeader(m_date));
     CClock& clock = m_streams->Clock();
     const std::chrono::milliseconds period(1000 / std::clamp(m_view.fps, 1, 5));

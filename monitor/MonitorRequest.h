@@ -33,6 +33,9 @@ public:
     // The live pictures behind /stream/N.mjpg; without them those paths are
     // not found.
     void SetStreams(CStreamHub* streams) { m_streams = streams; }
+    // Ends this connection at once from another thread: how a stalled
+    // stream that lost its place is ended.
+    void SetDrop(std::function<void()> fn) { m_drop = std::move(fn); }
 
     void Serve();
 
@@ -52,6 +55,10 @@ public:
     // A camera whose picture stops changing is sent again this often, so
     // that a stream whose client has gone ends and frees its place.
     static constexpr int kStreamRepeatSeconds = 5;
+    // What a stream may have queued in the kernel for its client: a client
+    // that stops reading is found stalled after a picture or two, not after
+    // megabytes.
+    static constexpr int kStreamSendBufferBytes = 64 * 1024;
 
 private:
     enum class ECredentials { Missing, Wrong, Right };
@@ -92,6 +99,7 @@ private:
     std::string m_date;
     std::string m_session;
     std::function<void()> m_requestRead;
+    std::function<void()> m_drop;
     CStreamHub* m_streams = nullptr;
     bool m_authorised;
 };

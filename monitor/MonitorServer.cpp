@@ -225,6 +225,7 @@ void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::ui
         CMonitorRequest request(connection, *view, m_logins, address, date);
         request.SetRequestRead([&] { m_connections.SetBusy(id); });
         request.SetStreams(&m_streams);
+        request.SetDrop([this, id] { m_connections.Shut(id); });
         request.Serve();
     } catch (const CSimpleBlockSocketException& e) {
         // The connection ends here; its message has no reader.
