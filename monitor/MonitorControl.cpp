@@ -207,6 +207,9 @@ long CMonitorControl::PublishPictures() {
         }
     }
     m_server.Streams().SetCameraCount(published);
+    // The picture timer runs while the server does: the refusals counted in
+    // a minute that has passed are written now, not only at the next one.
+    m_server.Security().Flush();
     UpdateServerView();
     return 0;
 }

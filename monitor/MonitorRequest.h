@@ -9,6 +9,7 @@
 #include <string_view>
 
 class CLoginGuard;
+class CSecurityLog;
 class CSimpleHttpBlockSocket;
 class CStreamHub;
 
@@ -36,6 +37,8 @@ public:
     // Ends this connection at once from another thread: how a stalled
     // stream that lost its place is ended.
     void SetDrop(std::function<void()> fn) { m_drop = std::move(fn); }
+    // Where failed logins and refusals are told; none without it.
+    void SetSecurityLog(CSecurityLog* log) { m_security = log; }
 
     void Serve();
 
@@ -87,6 +90,8 @@ private:
     bool PictureAllowed(const std::string& path);
 
     void SendText(std::string_view text);
+    void SendForbidden();
+    void NoteFailedLogin();
     void SendFile(CRequestFile& file, const std::string& extraHeaders = "");
     void SendRaw(CRequestFile& file);
     // The header, then the file.
@@ -101,6 +106,7 @@ private:
     std::function<void()> m_requestRead;
     std::function<void()> m_drop;
     CStreamHub* m_streams = nullptr;
+    CSecurityLog* m_security = nullptr;
     bool m_authorised;
 };
 
