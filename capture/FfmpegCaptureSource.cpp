@@ -3,6 +3,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/FrameAlloc.h"
 #include "capture/FrameSizeChoice.h"
+#include "capture/GuardedMjpegIo.h"
 #include "capture/StreamLag.h"
 #include "capture/V4l2Devices.h"
 
@@ -96,6 +97,8 @@ struct CFfmpegCaptureSource::InputTarget {
 };
 
 struct CFfmpegCaptureSource::Input {
+    // Our layer under an MJPEG stream's reader; outlives the format context.
+    std::unique_ptr<CGuardedMjpegIo> io;
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = nullptr;
@@ -285,7 +288,20 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
 
     m_interrupt.deadlineNs.store(ToNs(m_clock.Monotonic() + m_tuning.openTimeout));
     const CClock::MonoTime openBegan = SystemClock().Monotonic();
-    int r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
+    int r = 0;
+    if (target.stream && target.format == "mpjpeg" && m_tuning.maxPartBytes > 0) {
+        in->io = CGuardedMjpegIo::Open(target.url, &options, in->format->interrupt_callback,
+                                       m_tuning.maxPartBytes, r);
+        if (in->io) {
+            in->format->pb = in->io->Context();
+            in->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        } else {
+            avformat_free_context(in->format);
+        }
+    }
+    if (r >= 0) {
+        r = avformat_open_input(&in->format, target.url.c_str(), inputFormat, &options);
+    }
     if (r < 0) {
         in->format = nullptr; // freed by FFmpeg
         errorCode = r == AVERROR(EBUSY) ? kCaptureErrNoDevice : kCaptureErrOpenDevice;
@@ -297,6 +313,9 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
             waited >= m_tuning.openTimeout * 9 / 10) {
             failure = EStreamFailure::NoAnswer;
         }
+        if (in->io && in->io->Refused()) {
+            failure = EStreamFailure::PictureTooLarge;
+        }
         return nullptr;
     }
     // A V4L2 device describes its stream fully when opened; probing it would
@@ -306,6 +325,9 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
         if (r < 0) {
             errorCode = kCaptureErrVideoStream;
             failure = r == AVERROR_EXIT ? EStreamFailure::NoAnswer : FailureOfStreams(in->format);
+            if (in->io && in->io->Refused()) {
+                failure = EStreamFailure::PictureTooLarge;
+            }
             return nullptr;
         }
     }
@@ -441,7 +463,16 @@ int CFfmpegCaptureSource::ReadStep(Input& in) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
     }
+    if (r >= 0 && in.io && in.io->Refused()) {
+        // The part was cut at the cap: it is dropped, and the input with it.
+        av_packet_unref(in.packet);
+        m_failure.store(EStreamFailure::PictureTooLarge);
+        return -1;
+    }
     if (r < 0) {
+        if (in.io && in.io->Refused()) {
+            m_failure.store(EStreamFailure::PictureTooLarge);
+        }
         return -1; // end of stream, device gone, or interrupted
     }
     bool got = false;

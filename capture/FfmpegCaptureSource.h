@@ -35,6 +35,10 @@ public:
         std::chrono::milliseconds stallTimeout{5000};
         // Decoder threads; 0 lets FFmpeg choose by the number of cores.
         int decoderThreads = 0;
+        // A part of an MJPEG ("mpjpeg") stream larger than this fails the
+        // input (0: no cap): FFmpeg's reader would hold the whole part, as
+        // large as a camera declares it or keeps sending it.
+        std::size_t maxPartBytes = 0;
     };
 
     CFfmpegCaptureSource();

@@ -303,8 +303,11 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
                                  static_cast<unsigned char>(picture[1]) == 0xd8;
             return Fail(result, cutJpeg ? EIpFetchError::Timeout : EIpFetchError::NotJpeg);
         }
-        if (result)
+        if (result) {
             result->m_httpError = EHttpError::None;
+            ReadJpegSize(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size(),
+                         result->m_pictureWidth, result->m_pictureHeight);
+        }
         return true;
     }
     return Fail(result, EIpFetchError::AuthFailed);

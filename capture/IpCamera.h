@@ -72,6 +72,10 @@ struct SIpFetchResult {
     EIpFetchError m_error = EIpFetchError::None;
     int m_httpStatus = 0;                      // of the last answer, 0 for a bare picture or none
     EHttpError m_httpError = EHttpError::None; // the transport's own reason
+    // The picture's own size, before it was stretched to the frame; 0 x 0
+    // when no picture came.
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
 };
 
 // Fetches one picture from the camera and draws it stretched into frame.

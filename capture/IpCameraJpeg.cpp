@@ -138,3 +138,14 @@ bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t*
     Stretch(decoded.data(), scaledWidth, scaledHeight, frame, width, height);
     return true;
 }
+
+bool ReadJpegSize(const std::uint8_t* jpeg, std::size_t size, int& width, int& height) {
+    if (!jpeg || size < 4 || size > std::numeric_limits<unsigned long>::max())
+        return false;
+    std::unique_ptr<void, CTjFree> handle(tjInitDecompress());
+    int subsampling = 0, colorspace = 0;
+    return handle &&
+           tjDecompressHeader3(handle.get(), jpeg, static_cast<unsigned long>(size), &width,
+                               &height, &subsampling, &colorspace) == 0 &&
+           width > 0 && height > 0;
+}

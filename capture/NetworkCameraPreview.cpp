@@ -28,6 +28,11 @@ SNetworkPreview PreviewNetworkCamera(const SIpCameraSettings& settings, SFrameSi
             preview.m_ok = true;
             preview.m_frame = std::move(frame);
             preview.m_size = size;
+            const SIpFetchResult fetched = source.LastResult();
+            preview.m_pictureSize =
+                source.IsStream() || fetched.m_pictureWidth <= 0
+                    ? size
+                    : SFrameSize{fetched.m_pictureWidth, fetched.m_pictureHeight};
             return preview;
         }
         const EStreamFailure failure = source.Failure();

@@ -14,6 +14,9 @@ struct SNetworkPreview {
     bool m_ok = false;
     std::vector<std::uint8_t> m_frame; // the first frame, in the frame layout
     SFrameSize m_size{0, 0};
+    // The camera's own picture size: a JPEG camera's picture is stretched to
+    // m_size, a stream's frames come at it.
+    SFrameSize m_pictureSize{0, 0};
     EStreamFailure m_failure = EStreamFailure::None;
     std::string m_failureText; // a sentence for the user; "" when m_ok
 };

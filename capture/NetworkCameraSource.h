@@ -26,7 +26,10 @@ public:
         // One decoder thread per stream: the least CPU time and memory per
         // stream, and no frame of delay per extra thread; many cameras share
         // the cores anyway.
-        Tuning() { stream.decoderThreads = 1; }
+        Tuning() {
+            stream.decoderThreads = 1;
+            stream.maxPartBytes = kMaxStreamPictureBytes;
+        }
         CFfmpegCaptureSource::Tuning stream;
         SIpFetchOptions fetch;
         int fetchIntervalMs = CIpCameraSource::kFetchIntervalMs;

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+static_assert(kMaxStreamPictureBytes == 4 * 1024 * 1024, "the text below names the size");
+
 const char* StreamFailureText(EStreamFailure failure) {
     switch (failure) {
     case EStreamFailure::None:
@@ -22,6 +24,8 @@ const char* StreamFailureText(EStreamFailure failure) {
         return "The camera sends no video stream.";
     case EStreamFailure::Unreadable:
         return "The camera's answer is not a video stream that can be read.";
+    case EStreamFailure::PictureTooLarge:
+        return "The camera sends pictures larger than 4 MB; they are dropped.";
     }
     return "The camera's answer is not a video stream that can be read.";
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <cstddef>
+
+// The largest picture a network camera's stream may send, as the JPEG
+// fetch's 512 KB for single pictures: a larger one is dropped and the camera
+// counts as failing (PictureTooLarge).
+inline constexpr std::size_t kMaxStreamPictureBytes = 4 * 1024 * 1024;
+
 // Why a network camera gives no picture, in the terms its user can act on.
 enum class EStreamFailure {
     None,
@@ -9,6 +16,7 @@ enum class EStreamFailure {
     CodecUnsupported, // a video stream was found but cannot be decoded here
     NoVideoStream,    // the camera answers with no video stream at all
     Unreadable,       // anything else: the answer is not a stream we can read
+    PictureTooLarge,  // a picture of the stream is larger than any we take
 };
 
 // A plain English sentence for the user; "" for None.

@@ -2,11 +2,12 @@
 
 #include <sys/socket.h>
 
-std::uint64_t CConnectionTable::Add(int handle) {
+std::uint64_t CConnectionTable::Add(int handle, std::string address) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::uint64_t id = m_nextId++;
     SEntry& entry = m_entries[id];
     entry.handle = handle;
+    entry.address = std::move(address);
     if (m_closedAll) {
         entry.closing = true;
         ::shutdown(handle, SHUT_RDWR);
@@ -27,16 +28,28 @@ void CConnectionTable::Remove(std::uint64_t id) {
     m_entries.erase(id);
 }
 
-bool CConnectionTable::CloseOldestIdle(std::uint64_t spare) {
+bool CConnectionTable::CloseOldestIdle(std::uint64_t spare, std::string* address) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [id, entry] : m_entries) {
         if (id != spare && !entry.busy && !entry.closing) {
             entry.closing = true;
             ::shutdown(entry.handle, SHUT_RDWR);
+            if (address) {
+                *address = entry.address;
+            }
             return true;
         }
     }
     return false;
+}
+
+void CConnectionTable::Shut(std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(id);
+    if (it != m_entries.end() && !it->second.closing) {
+        it->second.closing = true;
+        ::shutdown(it->second.handle, SHUT_RDWR);
+    }
 }
 
 void CConnectionTable::CloseAll() {

@@ -129,6 +129,23 @@ long CMonitorControl::StopMonitoring(int slot) {
 bool CMonitorControl::StartServer() {
     UpdateServerView();
     const int port = m_sysData.m_remoteMonitor.m_port;
+    // A number outside the range would be cut to some other port, or 0 to
+    // one the system picks, and the start reported as a success.
+    if (port < kLowestPort || port > kHighestPort) {
+        const std::string text = "The web server port:" + std::to_string(port) +
+                                 " is not a valid port.Please use a port from 1 to 65535 for "
+                                 "remote video monitoring.";
+        m_host.Log(text);
+        if (m_portMessages < kPortMessageLimit) {
+            ++m_portMessages;
+            m_host.ShowMessage(text);
+        }
+        const int current = m_host.CurrentSlot();
+        if (IsValidSlot(current)) {
+            m_monitored[current] = 0;
+        }
+        return false;
+    }
     if (!m_server.StartServer(port)) {
         if (m_portMessages < kPortMessageLimit) {
             ++m_portMessages;
@@ -190,6 +207,9 @@ long CMonitorControl::PublishPictures() {
         }
     }
     m_server.Streams().SetCameraCount(published);
+    // The picture timer runs while the server does: the refusals counted in
+    // a minute that has passed are written now, not only at the next one.
+    m_server.Security().Flush();
     UpdateServerView();
     return 0;
 }

@@ -20,6 +20,9 @@ public:
     static constexpr const char* kWebFilesFailed =
         "Failed to create the webserver files for the remote services.The sysdata files may be "
         "corrupted.Please run the setup program again";
+    // What the server listens on: a TCP port, never one the system picks.
+    static constexpr int kLowestPort = 1;
+    static constexpr int kHighestPort = 65535;
     // The port message is shown at most this many times per run.
     static constexpr int kPortMessageLimit = 4;
 

@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "base/StringUtil.h"
 #include "monitor/LoginGuard.h"
+#include "monitor/SecurityLog.h"
 #include "monitor/StreamHub.h"
 #include "net/SimpleBlockSocketException.h"
 #include "net/SimpleHttpBlockSocket.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -235,7 +237,7 @@ void CMonitorRequest::ServeGet(const std::string& path) {
             }
         } else if (IsCameraPath(path)) {
             if (!PictureAllowed(path)) {
-                SendText(ForbiddenResponse());
+                SendForbidden();
                 return;
             }
             CRequestFile file = OpenRequestFile(m_view.homeDir, path, m_authorised);
@@ -300,13 +302,16 @@ bool CMonitorRequest::CheckLogin(const std::string& user, const std::string& pas
     // An address that keeps failing waits; its tries in the meantime fail
     // without a look at the password.
     if (!m_guard.MayTry(m_peer)) {
+        if (m_security) {
+            m_security->Note(CSecurityLog::EEvent::LoginLocked, m_peer);
+        }
         return false;
     }
     if (user == m_view.userName && password == m_view.password) {
         m_guard.Succeeded(m_peer);
         return true;
     }
-    m_guard.Failed(m_peer);
+    NoteFailedLogin();
     return false;
 }
 
@@ -320,7 +325,9 @@ CMonitorRequest::ECredentials CMonitorRequest::PathCredentials(const std::string
     // after "u=" leaves no room for one and never matches.
     if (p < u + 3) {
         if (m_guard.MayTry(m_peer)) {
-            m_guard.Failed(m_peer);
+            NoteFailedLogin();
+        } else if (m_security) {
+            m_security->Note(CSecurityLog::EEvent::LoginLocked, m_peer);
         }
         return ECredentials::Wrong;
     }
@@ -394,7 +401,7 @@ bool CMonitorRequest::BrowserMayView(const std::string& path) {
         return false;
     }
     if (!PictureAllowed(path)) {
-        SendText(ForbiddenResponse());
+        SendForbidden();
         return false;
     }
     return true;
@@ -425,10 +432,13 @@ void CMonitorRequest::ServeStream(const std::string& path) {
         return;
     }
     CStreamHub::STicket ticket;
-    switch (m_streams->Join(camera, ticket)) {
+    switch (m_streams->Join(camera, ticket, m_drop)) {
     case CStreamHub::EJoin::Joined:
         break;
     case CStreamHub::EJoin::Busy:
+        if (m_security) {
+            m_security->Note(CSecurityLog::EEvent::StreamsBusy, m_peer);
+        }
         SendText(StreamsBusyResponse(camera));
         return;
     case CStreamHub::EJoin::NoCamera:
@@ -443,6 +453,10 @@ void CMonitorRequest::ServeStream(const std::string& path) {
         ~SLeave() { hub.Leave(ticket); }
     } leave{*m_streams, ticket};
 
+    // The kernel would otherwise take megabytes for a client that does not
+    // read, and the stream would look alive all that time.
+    const int sendBuffer = kStreamSendBufferBytes;
+    ::setsockopt(m_socket.Handle(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     SendText(StreamHeader(m_date));
     CClock& clock = m_streams->Clock();
     const std::chrono::milliseconds period(1000 / std::clamp(m_view.fps, 1, 5));
@@ -470,6 +484,20 @@ void CMonitorRequest::ServeStream(const std::string& path) {
     // The closing delimiter tells the browser the stream ended on purpose.
     const std::string end = std::string("--") + kBoundary + "--\r\n";
     SendText(end);
+}
+
+void CMonitorRequest::NoteFailedLogin() {
+    m_guard.Failed(m_peer);
+    if (m_security) {
+        m_security->Note(CSecurityLog::EEvent::FailedLogin, m_peer);
+    }
+}
+
+void CMonitorRequest::SendForbidden() {
+    if (m_security) {
+        m_security->Note(CSecurityLog::EEvent::Forbidden, m_peer);
+    }
+    SendText(ForbiddenResponse());
 }
 
 void CMonitorRequest::SendText(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class CLoginGuard;
+class CSecurityLog;
 class CSimpleHttpBlockSocket;
 class CStreamHub;
 
@@ -33,6 +34,11 @@ public:
     // The live pictures behind /stream/N.mjpg; without them those paths are
     // not found.
     void SetStreams(CStreamHub* streams) { m_streams = streams; }
+    // Ends this connection at once from another thread: how a stalled
+    // stream that lost its place is ended.
+    void SetDrop(std::function<void()> fn) { m_drop = std::move(fn); }
+    // Where failed logins and refusals are told; none without it.
+    void SetSecurityLog(CSecurityLog* log) { m_security = log; }
 
     void Serve();
 
@@ -52,6 +58,10 @@ public:
     // A camera whose picture stops changing is sent again this often, so
     // that a stream whose client has gone ends and frees its place.
     static constexpr int kStreamRepeatSeconds = 5;
+    // What a stream may have queued in the kernel for its client: a client
+    // that stops reading is found stalled after a picture or two, not after
+    // megabytes.
+    static constexpr int kStreamSendBufferBytes = 64 * 1024;
 
 private:
     enum class ECredentials { Missing, Wrong, Right };
@@ -80,6 +90,8 @@ private:
     bool PictureAllowed(const std::string& path);
 
     void SendText(std::string_view text);
+    void SendForbidden();
+    void NoteFailedLogin();
     void SendFile(CRequestFile& file, const std::string& extraHeaders = "");
     void SendRaw(CRequestFile& file);
     // The header, then the file.
@@ -92,7 +104,9 @@ private:
     std::string m_date;
     std::string m_session;
     std::function<void()> m_requestRead;
+    std::function<void()> m_drop;
     CStreamHub* m_streams = nullptr;
+    CSecurityLog* m_security = nullptr;
     bool m_authorised;
 };
 

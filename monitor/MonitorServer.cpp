@@ -9,9 +9,20 @@
 
 #include <arpa/inet.h>
 
+namespace {
+
+std::string AddressText(const sockaddr_in& peer) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
 CMonitorServer::CMonitorServer(CClock& clock, LogFn log, int maxThreads)
     : m_clock(clock), m_log(std::move(log)), m_maxThreads(maxThreads < 2 ? 2 : maxThreads),
-      m_logins(clock), m_streams(clock), m_view(std::make_shared<SMonitorView>()) {}
+      m_logins(clock), m_streams(clock), m_security(clock, m_log),
+      m_view(std::make_shared<SMonitorView>()) {}
 
 CMonitorServer::~CMonitorServer() {
     StopServer();
@@ -98,6 +109,7 @@ void CMonitorServer::StopServer() {
         m_leaderLeft.wait(lock, [&] { return !m_leaderActive; });
     }
     m_listen.Close();
+    m_security.Flush(true);
 }
 
 bool CMonitorServer::IsListening() const {
@@ -131,7 +143,10 @@ bool CMonitorServer::HandOverLocked(std::uint64_t accepted) {
         m_threads.emplace_back([this] { ThreadMain(); });
     } else {
         // Every thread is busy: the one freed here becomes the acceptor.
-        m_connections.CloseOldestIdle(accepted);
+        std::string address;
+        if (m_connections.CloseOldestIdle(accepted, &address)) {
+            m_security.Note(CSecurityLog::EEvent::ConnectionDropped, address);
+        }
     }
     return false;
 }
@@ -157,7 +172,8 @@ void CMonitorServer::ThreadMain() {
         }
         // Registered at once, so that a hand-over that finds every thread
         // busy can always close the oldest idle connection.
-        const std::uint64_t id = accepted == 1 ? m_connections.Add(connection.Handle()) : 0;
+        const std::uint64_t id =
+            accepted == 1 ? m_connections.Add(connection.Handle(), AddressText(peer)) : 0;
         lock.lock();
         m_leaderActive = false;
         m_leaderLeft.notify_all();
@@ -214,9 +230,7 @@ bool CMonitorServer::Admit(const std::string& address, const SMonitorView& view)
 
 void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::uint64_t id,
                                      const sockaddr_in& peer, const std::string& date) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    const std::string address = text;
+    const std::string address = AddressText(peer);
     const std::shared_ptr<const SMonitorView> view = View();
     if (!Admit(address, *view)) {
         return;
@@ -225,6 +239,8 @@ void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::ui
         CMonitorRequest request(connection, *view, m_logins, address, date);
         request.SetRequestRead([&] { m_connections.SetBusy(id); });
         request.SetStreams(&m_streams);
+        request.SetSecurityLog(&m_security);
+        request.SetDrop([this, id] { m_connections.Shut(id); });
         request.Serve();
     } catch (const CSimpleBlockSocketException& e) {
         // The connection ends here; its message has no reader.

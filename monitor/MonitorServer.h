@@ -4,6 +4,7 @@
 #include "monitor/ConnectionTable.h"
 #include "monitor/LoginGuard.h"
 #include "monitor/MonitorView.h"
+#include "monitor/SecurityLog.h"
 #include "monitor/StreamHub.h"
 #include "net/SimpleBlockSocket.h"
 
@@ -62,6 +63,8 @@ public:
     // Where the picture timer puts the newest JPEG of each camera for the
     // live streams.
     CStreamHub& Streams() { return m_streams; }
+    // Failed logins, refusals and dropped connections, counted per address.
+    CSecurityLog& Security() { return m_security; }
 
 private:
     void ThreadMain();
@@ -82,6 +85,7 @@ private:
     CConnectionTable m_connections;
     CLoginGuard m_logins;
     CStreamHub m_streams;
+    CSecurityLog m_security;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_parkedThreads;

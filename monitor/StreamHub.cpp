@@ -64,27 +64,59 @@ void CStreamHub::SetCameraCount(int count) {
     m_changed.notify_all();
 }
 
-CStreamHub::EJoin CStreamHub::Join(int camera, STicket& ticket) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_open) {
-        return EJoin::Closed;
+CStreamHub::EJoin CStreamHub::Join(int camera, STicket& ticket, DropFn drop) {
+    DropFn dropStalled;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open) {
+            return EJoin::Closed;
+        }
+        if (camera < 1 || camera > m_cameraCount) {
+            return EJoin::NoCamera;
+        }
+        // Without a picture there is nothing to show yet, as for cameraN.jpg;
+        // a page then keeps to the picture refresh.
+        SCamera& entry = m_cameras[static_cast<std::size_t>(camera - 1)];
+        if (!entry.m_jpeg) {
+            return EJoin::NoCamera;
+        }
+        if (entry.m_places.size() >= static_cast<std::size_t>(kMaxClientsPerCamera)) {
+            dropStalled = FreeStalledLocked(entry);
+            if (entry.m_places.size() >= static_cast<std::size_t>(kMaxClientsPerCamera)) {
+                return EJoin::Busy;
+            }
+        }
+        ticket.m_camera = camera;
+        ticket.m_run = m_run;
+        ticket.m_place = m_nextPlace++;
+        SPlace& place = entry.m_places[ticket.m_place];
+        place.m_lastTaken = m_clock.Monotonic();
+        place.m_drop = std::move(drop);
     }
-    if (camera < 1 || camera > m_cameraCount) {
-        return EJoin::NoCamera;
+    // The stalled stream's Next ends too, should its send come free.
+    m_changed.notify_all();
+    if (dropStalled) {
+        dropStalled();
     }
-    // Without a picture there is nothing to show yet, as for cameraN.jpg; a
-    // page then keeps to the picture refresh.
-    SCamera& entry = m_cameras[static_cast<std::size_t>(camera - 1)];
-    if (!entry.m_jpeg) {
-        return EJoin::NoCamera;
-    }
-    if (entry.m_clients >= kMaxClientsPerCamera) {
-        return EJoin::Busy;
-    }
-    ++entry.m_clients;
-    ticket.m_camera = camera;
-    ticket.m_run = m_run;
     return EJoin::Joined;
+}
+
+CStreamHub::DropFn CStreamHub::FreeStalledLocked(SCamera& camera) {
+    const CClock::MonoTime now = m_clock.Monotonic();
+    auto stalled = camera.m_places.end();
+    for (auto it = camera.m_places.begin(); it != camera.m_places.end(); ++it) {
+        const SPlace& place = it->second;
+        if (!place.m_waiting && now - place.m_lastTaken >= kStallLimit &&
+            (stalled == camera.m_places.end() || place.m_lastTaken < stalled->second.m_lastTaken)) {
+            stalled = it;
+        }
+    }
+    if (stalled == camera.m_places.end()) {
+        return {};
+    }
+    DropFn drop = std::move(stalled->second.m_drop);
+    camera.m_places.erase(stalled);
+    return drop ? drop : [] {};
 }
 
 void CStreamHub::Leave(const STicket& ticket) {
@@ -92,10 +124,7 @@ void CStreamHub::Leave(const STicket& ticket) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    int& clients = m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)].m_clients;
-    if (clients > 0) {
-        --clients;
-    }
+    m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)].m_places.erase(ticket.m_place);
 }
 
 int CStreamHub::Clients(int camera) const {
@@ -103,21 +132,23 @@ int CStreamHub::Clients(int camera) const {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_cameras[static_cast<std::size_t>(camera - 1)].m_clients;
+    return static_cast<int>(m_cameras[static_cast<std::size_t>(camera - 1)].m_places.size());
 }
 
 int CStreamHub::TotalClients() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     int total = 0;
     for (const SCamera& camera : m_cameras) {
-        total += camera.m_clients;
+        total += static_cast<int>(camera.m_places.size());
     }
     return total;
 }
 
 bool CStreamHub::EndedLocked(const STicket& ticket) const {
     return !m_open || ticket.m_run != m_run || ticket.m_camera < 1 ||
-           ticket.m_camera > m_cameraCount;
+           ticket.m_camera > m_cameraCount ||
+           m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)].m_places.count(
+               ticket.m_place) == 0;
 }
 
 CStreamHub::SFrame CStreamHub::Next(const STicket& ticket, std::uint64_t serial,
@@ -127,15 +158,19 @@ CStreamHub::SFrame CStreamHub::Next(const STicket& ticket, std::uint64_t serial,
         if (EndedLocked(ticket)) {
             return {};
         }
-        const SCamera& entry = m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)];
+        SCamera& entry = m_cameras[static_cast<std::size_t>(ticket.m_camera - 1)];
+        SPlace& place = entry.m_places[ticket.m_place];
         const CClock::MonoTime now = m_clock.Monotonic();
         CClock::MonoTime due = repeatAt;
         if (entry.m_jpeg && entry.m_serial > serial) {
             due = std::min(due, notBefore);
         }
         if (entry.m_jpeg && now >= due) {
+            place.m_waiting = false;
+            place.m_lastTaken = now;
             return {entry.m_jpeg, entry.m_serial};
         }
+        place.m_waiting = true;
         // A manual clock has no real deadline: its advances notify.
         if (m_clock.IsManual()) {
             m_changed.wait(lock);

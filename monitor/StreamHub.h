@@ -4,8 +4,11 @@
 #include "base/Limits.h"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,10 +17,13 @@
 // the web server's live streams. The picture timer encodes each picture once
 // and publishes it here; every stream writer takes the newest one when it is
 // ready for it, so a slow client skips pictures instead of queueing them.
+// A client that has not taken a picture for kStallLimit, while it was being
+// sent one, gives its place to a new client when the camera has no other.
 // Thread-safe.
 class CStreamHub {
 public:
     static constexpr int kMaxClientsPerCamera = 8;
+    static constexpr std::chrono::seconds kStallLimit{4};
 
     using Jpeg = std::shared_ptr<const std::string>;
 
@@ -29,7 +35,11 @@ public:
     struct STicket {
         int m_camera = 0;
         std::uint64_t m_run = 0;
+        std::uint64_t m_place = 0;
     };
+    // Ends a stream that lost its place at once (its send may be blocked);
+    // called without the hub's lock.
+    using DropFn = std::function<void()>;
 
     struct SFrame {
         Jpeg m_jpeg; // null: the stream is to end
@@ -55,9 +65,10 @@ public:
     // new ones are refused.
     void SetCameraCount(int count);
 
-    // Takes one of the camera's stream places; NoCamera for a camera that is
-    // not published or has no picture yet.
-    EJoin Join(int camera, STicket& ticket);
+    // Takes one of the camera's stream places, if need be the place of a
+    // stalled stream, which `drop` of that stream then ends; NoCamera for a
+    // camera that is not published or has no picture yet.
+    EJoin Join(int camera, STicket& ticket, DropFn drop = {});
     void Leave(const STicket& ticket);
     int Clients(int camera) const;
     int TotalClients() const;
@@ -71,11 +82,21 @@ public:
     CClock& Clock() const { return m_clock; }
 
 private:
+    struct SPlace {
+        CClock::MonoTime m_lastTaken{};
+        // Waiting in Next for a picture: caught up, not stalled.
+        bool m_waiting = false;
+        DropFn m_drop;
+    };
     struct SCamera {
         Jpeg m_jpeg;
         std::uint64_t m_serial = 0;
-        int m_clients = 0;
+        std::map<std::uint64_t, SPlace> m_places;
     };
+
+    // Frees the place of the stream that has stalled longest, if any has;
+    // returns its drop, for the caller to call after unlocking.
+    DropFn FreeStalledLocked(SCamera& camera);
 
     // Whether the ticket's stream is to end (a stop, or its camera is gone).
     bool EndedLocked(const STicket& ticket) const;
@@ -86,6 +107,7 @@ private:
     std::condition_variable m_changed;
     std::array<SCamera, kSlotCount> m_cameras{};
     std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_nextPlace = 1;
     std::uint64_t m_run = 1;
     bool m_open = false;
     int m_cameraCount = kSlotCount;

@@ -103,6 +103,13 @@ int Write(const std::string& jsonPath, const std::string& path, std::istream& in
         err << "vigilo-config: " << error << "\n";
         return CConfigTool::exitRefused;
     }
+    // Vigilo would listen on some other port than the one written.
+    const int port = file.m_sysData.m_remoteMonitor.m_port;
+    if (port < 1 || port > 65535) {
+        err << "vigilo-config: remoteMonitor.port: " << port
+            << " is not a port; a port is a number from 1 to 65535 (nothing written)\n";
+        return CConfigTool::exitRefused;
+    }
     return Store(file, err);
 }
 

@@ -52,10 +52,15 @@ TEST(CameraCheckTest, StoredCamerasAndUrlsGiveTheirPictureOrTheReason) {
     EXPECT_EQ(saved.size(), QSize(160, 120));
 
     // A JPEG camera whose login is written into its URL is fetched with it.
+    // Its picture is told, and saved, at its own size, not at the 320 x 240
+    // it is stretched to for the views.
     const std::string hostPath = "127.0.0.1:" + std::to_string(mjpeg.Port()) + "/snapshot.jpg";
-    check = CheckCamera(folder.Path(), "http://gate:Open%3ASesame@" + hostPath, "", 10s);
+    const std::string still = folder / "still.jpg";
+    check = CheckCamera(folder.Path(), "http://gate:Open%3ASesame@" + hostPath, still, 10s);
     EXPECT_EQ(check.m_exitCode, 0) << check.m_text;
-    EXPECT_EQ(check.m_text, "http://***@" + hostPath + ": a picture of 320 x 240");
+    EXPECT_EQ(check.m_text,
+              "http://***@" + hostPath + ": a picture of 160 x 120, saved to " + still);
+    EXPECT_EQ(QImage(QString::fromStdString(still)).size(), QSize(160, 120));
 
     const struct {
         std::string which;

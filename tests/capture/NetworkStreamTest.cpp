@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -124,8 +125,8 @@ TEST(NetworkStream, H265CameraIsReadAsWell) {
 TEST(NetworkStream, RtspsCameraIsReadOverTlsWithItsLogin) {
     const CTestPki& pki = CTestPki::Get();
     CScriptServer server("support/rtsp_server.py",
-                         {"--tls", pki.Cert("untrusted"), pki.Key("untrusted"), "--user",
-                          "viewer", "--password", "pw"});
+                         {"--tls", pki.Cert("untrusted"), pki.Key("untrusted"), "--user", "viewer",
+                          "--password", "pw"});
     ASSERT_TRUE(server.Start());
     const std::string url = "rtsps://127.0.0.1:" + std::to_string(server.Port()) + "/cam";
     CNetworkCameraSource source(Camera(url, "viewer", "pw"), {}, nullptr, FastTuning());
@@ -289,4 +290,46 @@ TEST(NetworkStream, SilentServerIsNoAnswerAndNeverHoldsClose) {
     const auto start = steady_clock::now();
     patient.Close();
     EXPECT_LT(steady_clock::now() - start, 2s);
+}
+
+namespace {
+
+// The most this process has held at once, in bytes.
+long long PeakResidentBytes() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+} // namespace
+
+// A part that never ends, declared huge or without any boundary: the reader
+// holds at most one capped part, drops it and tells why, at every reconnect.
+TEST(NetworkStream, HostileMjpegPartIsDroppedAtTheCap) {
+    for (const char* mode : {"huge-length", "no-boundary"}) {
+        SCOPED_TRACE(mode);
+        CScriptServer server("support/hostile_mjpeg_server.py", {mode});
+        ASSERT_TRUE(server.Start());
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/video";
+        const long long peakBefore = PeakResidentBytes();
+        CNetworkCameraSource source(Camera(url), {}, nullptr, FastTuning());
+        ASSERT_EQ(source.Open(url), 1);
+        ASSERT_TRUE(WaitUntil([&] { return source.IsStream(); }, 5s));
+        // Two attempts: the first stream open and one reconnect.
+        EXPECT_TRUE(WaitUntil([&] { return source.Attempts() >= 3; }));
+        EXPECT_EQ(source.Failure(), EStreamFailure::PictureTooLarge);
+        EXPECT_EQ(source.FailureText(),
+                  "The camera sends pictures larger than 4 MB; they are dropped.");
+        EXPECT_FALSE(source.IsLive());
+        source.Close();
+        EXPECT_LT(PeakResidentBytes() - peakBefore, 64LL << 20);
+    }
 }

@@ -163,6 +163,39 @@ TEST_F(MonitorControlTest, PortHeldByAnotherProgramLeavesTheSlotUnmonitored) {
     EXPECT_EQ(m_host.timerMs, 0);
 }
 
+// A port out of range would be cut to another one, or 0 to one the system
+// picks, and the start told as a success.
+TEST_F(MonitorControlTest, PortOutOfRangeRefusesTheStart) {
+    for (const int port : {-1, 0, 65536, 70000}) {
+        SCOPED_TRACE(port);
+        m_host.logs.clear();
+        m_host.messages.clear();
+        m_sysData.m_remoteMonitor.m_port = port;
+        EXPECT_EQ(m_control->StartMonitoring(1), -1);
+        EXPECT_FALSE(m_control->IsMonitored(1));
+        EXPECT_FALSE(m_control->IsMonitored(0));
+        EXPECT_FALSE(m_control->IsServerRunning());
+        EXPECT_FALSE(m_control->Server().IsListening());
+        const std::string text = "The web server port:" + std::to_string(port) +
+                                 " is not a valid port.Please use a port from 1 to 65535 for "
+                                 "remote video monitoring.";
+        EXPECT_EQ(m_host.logs,
+                  (std::vector<std::string>{
+                      text, "Start the Remote Video Monitoring for the camera - Cam1 failed."}));
+        EXPECT_EQ(m_host.messages, std::vector<std::string>{text});
+    }
+    // The highest port is a port.
+    m_sysData.m_remoteMonitor.m_port = 65535;
+    m_host.logs.clear();
+    const long started = m_control->StartMonitoring(1);
+    if (started == 0) {
+        EXPECT_EQ(m_control->Server().Port(), 65535);
+    } else {
+        EXPECT_EQ(m_host.logs.front().find("is not a valid port"), std::string::npos)
+            << "65535 is only ever in use, never out of range";
+    }
+}
+
 TEST_F(MonitorControlTest, MissingTemplatesRefuseTheStart) {
     fs::remove_all(m_folder / "sysdata");
     EXPECT_EQ(m_control->StartMonitoring(0), -1);

@@ -333,3 +333,37 @@ TEST_F(MonitorStreamTest, UnknownStreamsAreNotFound) {
 }
 
 } // namespace
+
+// Clients that open a stream and never read hold their places only until
+// they have stalled: a new client then takes the place of one of them, while
+// a client that keeps reading keeps its own.
+TEST_F(MonitorStreamTest, StalledClientsGiveTheirPlacesToNewOnes) {
+    Start();
+    // Larger than what the kernel holds for a client that does not read.
+    const std::string big(4 << 20, 'b');
+    Streams().Publish(1, Picture(big));
+    CStreamClient reader(m_port, "/stream/1.mjpg");
+    reader.Header();
+    EXPECT_EQ(reader.NextPart(), big);
+    std::vector<std::unique_ptr<CStreamClient>> stalled;
+    for (int i = 1; i < CStreamHub::kMaxClientsPerCamera; ++i) {
+        stalled.push_back(std::make_unique<CStreamClient>(m_port, "/stream/1.mjpg"));
+    }
+    ASSERT_TRUE(WaitForClients(1, CStreamHub::kMaxClientsPerCamera));
+    const std::string busy = Get("/stream/1.mjpg");
+    EXPECT_EQ(busy.rfind("HTTP/1.0 503 Service Unavailable\r\n", 0), 0u)
+        << "nobody has stalled for long yet";
+
+    m_clock.Advance(
+        std::chrono::duration_cast<std::chrono::milliseconds>(CStreamHub::kStallLimit).count());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CStreamClient late(m_port, "/stream/1.mjpg");
+        EXPECT_EQ(late.Header().rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+        EXPECT_EQ(late.NextPart(), big);
+    }
+    // The reader was never stalled: it still gets the next picture.
+    Streams().Publish(1, Picture("next"));
+    m_clock.Advance(1000);
+    EXPECT_EQ(reader.NextPart(), "next");
+}

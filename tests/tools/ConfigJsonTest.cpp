@@ -186,7 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"camerasNotArray", R"({"cameras": {}})", "cameras: expected an array"},
         Refusal{"cameraNotObject", R"({"cameras": [3]})", "cameras[0]: expected an object"},
         Refusal{"topLevelArray", R"([])", "expected an object"},
-        Refusal{"notJson", R"({"viewMode": )", "parse error"}),
+        Refusal{"notJson", R"({"viewMode": )", "parse error"},
+        // A port out of range would be listened on as another one.
+        Refusal{"portMinusOne", R"({"remoteMonitor": {"port": -1}})",
+                "remoteMonitor.port: -1 is not a port; a port is a number from 1 to 65535"},
+        Refusal{"portZero", R"({"remoteMonitor": {"port": 0}})",
+                "remoteMonitor.port: 0 is not a port"},
+        Refusal{"port70000", R"({"remoteMonitor": {"port": 70000}})",
+                "remoteMonitor.port: 70000 is not a port"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.label; });
 
 TEST_F(ConfigJsonTest, DumpRefusesWhatIsNotAWholeConfiguration) {
