@@ -8,12 +8,7 @@
 #include <cstdio>
 
 CCameraData* CLocalAlerts::CameraOfSlot(int slot) {
-    if (!IsValidSlot(slot))
-        return nullptr;
-    const int camera = m_s.slotCamera[slot];
-    if (camera < 0 || camera >= m_s.sysData.GetCameraCount())
-        return nullptr;
-    return &m_s.sysData.GetCamera(camera);
+    return IsValidSlot(slot) ? m_s.sysData.FindCamera(m_s.slotCamera[slot]) : nullptr;
 }
 
 void CLocalAlerts::Log(const std::string& text) {

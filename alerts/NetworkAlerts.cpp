@@ -125,14 +125,13 @@ void CNetworkAlerts::Upload(const CAlertType& alert, int slot, const std::string
         kFtpLogOnFailedText, std::move(finish));
 }
 
-int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction action, int seconds,
+int CNetworkAlerts::StartClip(int slot, EVideoKind kind, EPostAction action, int seconds,
                               const char* purpose) {
-    const std::optional<EVideoKind> clipKind = VideoKindFromName(kind);
-    std::vector<SPendingClip>* pending = clipKind ? PendingOf(slot, *clipKind) : nullptr;
+    std::vector<SPendingClip>* pending = PendingOf(slot, kind);
     if (pending == nullptr)
         return 0;
     const std::string file =
-        m_recorder != nullptr ? m_recorder->StartAlertClip(slot, *clipKind, action, seconds) : "";
+        m_recorder != nullptr ? m_recorder->StartAlertClip(slot, kind, action, seconds) : "";
     if (file.empty()) {
         Log(std::string("Alert service - Start to record the video file") + purpose + " failed.");
         return 0;
@@ -145,18 +144,18 @@ int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction actio
             pending->erase(pending->begin());
         clip = pending->insert(pending->end(), SPendingClip{file});
     }
-    (action == EClipAction::Email ? clip->email : clip->ftp) = true;
+    (action == EPostAction::Email ? clip->email : clip->ftp) = true;
     Log("Alert service - Start to record the video file " + file + purpose);
     return 1;
 }
 
-int CNetworkAlerts::MailAlert(int slot, std::string_view kind) {
+int CNetworkAlerts::MailAlert(int slot, EVideoKind kind) {
     const CCameraData* camera = m_s.local.CameraOfSlot(slot);
     if (camera == nullptr)
         return 0;
     const CAlertType alert = camera->m_alertType;
     if (alert.m_mailAttachment == 1)
-        return StartClip(slot, kind, EClipAction::Email, alert.m_mailVideoDuration,
+        return StartClip(slot, kind, EPostAction::Email, alert.m_mailVideoDuration,
                          " which will be sent by email after finishing the record");
     const std::string path = NewSnapshot(slot);
     if (path.empty())
@@ -168,13 +167,13 @@ int CNetworkAlerts::MailAlert(int slot, std::string_view kind) {
     return 1;
 }
 
-int CNetworkAlerts::FtpAlert(int slot, std::string_view kind) {
+int CNetworkAlerts::FtpAlert(int slot, EVideoKind kind) {
     const CCameraData* camera = m_s.local.CameraOfSlot(slot);
     if (camera == nullptr)
         return 0;
     const CAlertType alert = camera->m_alertType;
     if (alert.m_ftpFileType == 1)
-        return StartClip(slot, kind, EClipAction::Ftp, alert.m_ftpVideoDuration,
+        return StartClip(slot, kind, EPostAction::Ftp, alert.m_ftpVideoDuration,
                          " which will be upload to the FTP server after finishing the record");
     const std::string path = NewSnapshot(slot);
     if (path.empty())
@@ -187,24 +186,8 @@ int CNetworkAlerts::FtpAlert(int slot, std::string_view kind) {
     return 1;
 }
 
-void CNetworkAlerts::RecordingFinished(intptr_t kind, intptr_t slot, const std::string& file) {
-    if (kind == 0 && slot == 0)
-        return;
-    EVideoKind clipKind;
-    switch (kind) {
-    case 2:
-        clipKind = EVideoKind::Period;
-        break;
-    case 3:
-        clipKind = EVideoKind::Scheduler;
-        break;
-    case 4:
-        clipKind = EVideoKind::Motion;
-        break;
-    default:
-        return;
-    }
-    FinishClip(clipKind, static_cast<int>(slot), file, EClipTexts::Merge);
+void CNetworkAlerts::RecordingFinished(EVideoKind kind, int slot, const std::string& file) {
+    FinishClip(kind, slot, file, EClipTexts::Merge);
 }
 
 int CNetworkAlerts::FinishClip(EVideoKind kind, int slot, const std::string& file,

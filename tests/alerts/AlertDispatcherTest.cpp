@@ -53,12 +53,16 @@ public:
     int Snapshot(int slot) override { return Add("snapshot", slot); }
     int OpenUrl(int slot) override { return Add("url", slot); }
     int RunProgram(int slot) override { return Add("program", slot); }
-    void StartAlertRecording(int slot, const std::string& cause, int seconds) override {
-        Add("record " + cause + " " + std::to_string(seconds), slot);
+    void StartAlertRecording(int slot, EVideoKind cause, int seconds) override {
+        Add(std::string("record ") + VideoKindName(cause) + " " + std::to_string(seconds), slot);
     }
     void FinishDueRecordings(int slot) override { ++finishCalls[slot]; }
-    void MailAlert(int slot, const std::string& cause) override { Add("mail " + cause, slot); }
-    void FtpAlert(int slot, const std::string& cause) override { Add("ftp " + cause, slot); }
+    void MailAlert(int slot, EVideoKind cause) override {
+        Add(std::string("mail ") + VideoKindName(cause), slot);
+    }
+    void FtpAlert(int slot, EVideoKind cause) override {
+        Add(std::string("ftp ") + VideoKindName(cause), slot);
+    }
 
     int Add(const std::string& what, int slot) {
         events.push_back(what + (slot == 0 ? "" : " slot " + std::to_string(slot)));
