@@ -149,6 +149,24 @@ TEST_F(AlertDispatcherTest, MotionStartsTheCheckedAlertsInTheirFixedOrderEachLog
     EXPECT_TRUE(m_locks.AllLocked(0));
 }
 
+TEST_F(AlertDispatcherTest, TheMotionHookNamesTheSlotOnceForEachMotionThatStartsAlerts) {
+    std::vector<int> marked;
+    m_dispatcher.RuleHooks().motionStarted = [&](int slot) { marked.push_back(slot); };
+    // Motion with no box ticked starts nothing, so nothing is marked.
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_TRUE(marked.empty());
+
+    Door().m_motionSound = Door().m_motionSnapshot = 1;
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_EQ(marked, std::vector<int>({0}));
+    // The locked kinds start nothing on the next motion: no mark either.
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_EQ(marked, std::vector<int>({0}));
+}
+
 TEST_F(AlertDispatcherTest, MotionWithNoCheckBoxReplacesTheReferenceAndLogsNothing) {
     ShowChange();
     m_dispatcher.OnCameraTick();
