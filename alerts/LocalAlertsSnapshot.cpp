@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsIpCamera(const CCameraData& camera) {
-    return camera.m_type == "ipcamera";
-}
-
 // The source's newest frame; a second try when its size changed meanwhile.
 bool GrabNewest(CCaptureSource& source, std::vector<uint8_t>& frame, SFrameSize& size) {
     size = source.Size();
@@ -45,7 +41,7 @@ int CLocalAlerts::SaveSnapshot(const std::string& path, int slot, bool remember)
     const CCameraData camera = *live;
     std::vector<uint8_t> frame;
     SSnapshotFrame shot;
-    if (IsIpCamera(camera)) {
+    if (camera.IsNetworkCamera()) {
         // Fetched straight at the picture's size: no second scaling.
         shot.size = SnapshotOutputSize(camera.m_snapshotSize);
         frame.resize(shot.size.Bytes());

@@ -152,7 +152,7 @@ bool CMainDlg::Exit(bool ask) {
         std::string text =
             ExitConfirmationText(m_recording.AnyUserRecording(), m_monitoring.AnyMonitored(),
                                  m_alerts.AnyOn(), kAppName);
-        if (!m_notifier.Ask("Corvane Webcam Message", text, true)) {
+        if (!m_notifier.Ask(kMessageBoxTitle, text, true)) {
             return false;
         }
     }
