@@ -79,7 +79,8 @@ private:
 };
 
 QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
-    const CCameraData* found = dlg.SysData().FindCamera(dlg.SlotCameras().CameraAt(slot));
+    const int camera = dlg.SlotCameras().CameraAt(slot);
+    const CCameraData* found = dlg.SysData().FindCamera(camera);
     if (found == nullptr) {
         return "No camera";
     }
