@@ -2,6 +2,9 @@
 
 #include "alerts/FtpUploadJob.h"
 #include "alerts/LocalAlerts.h"
+#include "base/AppName.h"
+#include "base/StringUtil.h"
+#include "config/AlertType.h"
 #include "config/SysData.h"
 #include "log/EventLog.h"
 
@@ -49,6 +52,12 @@ int ClipIndex(EVideoKind kind) {
     }
 }
 
+constexpr const char* kTestService = "Test service";
+
+// When the page's camera gives no picture (or no clip) to send.
+constexpr const char* kNoSnapshotText = "Cannot take a snapshot of the camera to send.";
+constexpr const char* kNoVideoText = "The camera has no recorded video file to send yet.";
+
 } // namespace
 
 void CNetworkAlerts::Log(const std::string& text) {
@@ -81,7 +90,7 @@ std::string CNetworkAlerts::NewSnapshot(int slot) {
 
 void CNetworkAlerts::Report(const char* service, const SNetworkJobOutcome& outcome) {
     if (!outcome.notice.empty() && m_notice)
-        m_notice(kMessageTitle, outcome.notice);
+        m_notice(kMessageBoxTitle, outcome.notice);
     if (outcome.ok || outcome.text.empty())
         return;
     std::string line = std::string(service) + " - " + outcome.text;
@@ -229,4 +238,50 @@ int CNetworkAlerts::FinishClip(EVideoKind kind, int slot, const std::string& fil
         ++started;
     }
     return started;
+}
+
+SNetworkTestStart CNetworkAlerts::TestMail(int slot, const CAlertType& page, TestDoneFn done) {
+    if (page.m_mailServer.empty())
+        return {false, "Please fill the Mail Server Address."};
+    if (StartsWithNoCase(page.m_mailServer, "http://"))
+        return {false, "Please delete http:// from the Mail Server Address."};
+    if (page.m_mailRecipient.empty())
+        return {false, "Please fill the Recipient Email Address."};
+
+    std::string file;
+    std::string line;
+    if (page.m_mailAttachment == 1) {
+        file = m_recorder != nullptr ? m_recorder->LastVideoFile(slot) : "";
+        if (file.empty())
+            return {false, kNoVideoText};
+        line = "Test service - Send the email with the video file " + file;
+    } else {
+        file = NewSnapshot(slot);
+        if (file.empty())
+            return {false, kNoSnapshotText};
+        line = "Test service - Send the email with the snapshot file " + file;
+    }
+    SendMail(page, file, EMailTexts::Test,
+             [this, line, done = std::move(done)](const SNetworkJobOutcome& outcome) {
+                 Log(line);
+                 Report(kTestService, outcome);
+                 if (done)
+                     done({outcome.ok, outcome.text});
+             });
+    return {true, {}};
+}
+
+SNetworkTestStart CNetworkAlerts::TestFtp(int slot, const CAlertType& page, TestDoneFn done) {
+    const std::string path = NewSnapshot(slot);
+    if (path.empty())
+        return {false, kNoSnapshotText};
+    Upload(page, slot, path,
+           [this, path, done = std::move(done)](const SNetworkJobOutcome& outcome) {
+               Log("Test service - FTP upload : snap shot the file" + path +
+                   (outcome.ok ? " successfully." : " failed."));
+               Report(kTestService, outcome);
+               if (done)
+                   done({outcome.ok, outcome.text});
+           });
+    return {true, {}};
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "capture/NetworkCameraPreview.h"
 #include "config/CameraData.h"
 #include "config/SysData.h"

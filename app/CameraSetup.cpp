@@ -1,6 +1,6 @@
 #include "app/CameraSetup.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/CameraBinding.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"

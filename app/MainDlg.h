@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AlertServices.h"
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/CameraSetup.h"
 #include "app/ClipRecorder.h"
 #include "app/ConfigStore.h"

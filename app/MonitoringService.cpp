@@ -1,6 +1,6 @@
 #include "app/MonitoringService.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
