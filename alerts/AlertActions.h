@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "files/OutputNames.h"
 
 // The alert actions the dispatcher starts, behind small interfaces so that
 // it can run with fakes in tests and before every job exists.
@@ -16,13 +16,13 @@ public:
     virtual int RunProgram(int slot) = 0;
 };
 
-// Alert recordings. `cause` is "motion", "period" or "scheduler"; `seconds`
+// Alert recordings. `cause` is motion, period or scheduler; `seconds`
 // the camera's clip length for a video alert. The recorder writes its own
 // log lines. These defaults record nothing.
 class CAlertRecorder {
 public:
     virtual ~CAlertRecorder() = default;
-    virtual void StartAlertRecording(int /*slot*/, const std::string& /*cause*/, int /*seconds*/) {}
+    virtual void StartAlertRecording(int /*slot*/, EVideoKind /*cause*/, int /*seconds*/) {}
     // Once a second for every occupied slot: ends the slot's alert recordings
     // whose clip time is over, with their mail, upload or end line.
     virtual void FinishDueRecordings(int /*slot*/) {}
@@ -33,6 +33,6 @@ public:
 class CNetworkAlertActions {
 public:
     virtual ~CNetworkAlertActions() = default;
-    virtual void MailAlert(int /*slot*/, const std::string& /*cause*/) {}
-    virtual void FtpAlert(int /*slot*/, const std::string& /*cause*/) {}
+    virtual void MailAlert(int /*slot*/, EVideoKind /*cause*/) {}
+    virtual void FtpAlert(int /*slot*/, EVideoKind /*cause*/) {}
 };

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "files/OutputNames.h"
+#include "media/PostAction.h"
 
 #include <string>
-
-// What an alert clip is recorded for: mailed or uploaded once it has ended.
-enum class EClipAction { Email, Ftp };
 
 // The recorder as the e-mail and FTP alerts need it; the controller's
 // recording component implements it. When the clip has ended (after its
@@ -17,11 +15,11 @@ public:
     virtual ~CAlertClipRecorder() = default;
 
     // Starts the slot's alert recording of `kind` (motion, period or
-    // scheduler), `seconds` long, made for `action`, with the free-space
+    // scheduler), `seconds` long, made for `action` (Email or Ftp), with the free-space
     // check of alert recordings; it logs nothing (the caller does). When the
     // slot already records that kind, that recording serves and its path is
     // returned. Returns the file's path, or "" when no recording could start.
-    virtual std::string StartAlertClip(int slot, EVideoKind kind, EClipAction action,
+    virtual std::string StartAlertClip(int slot, EVideoKind kind, EPostAction action,
                                        int seconds) = 0;
     // The slot's current or last video file, "" when it has none.
     virtual std::string LastVideoFile(int slot) const = 0;

@@ -1,6 +1,5 @@
 #include "alerts/AlertDispatcher.h"
 
-#include "base/StringUtil.h"
 #include "config/SysData.h"
 #include "detect/DeviceFrames.h"
 #include "detect/HourGrid.h"
@@ -11,47 +10,13 @@
 namespace {
 
 constexpr int kTicksPerSecond = 10;
-constexpr const char* kMotionCause = "motion";
-
-bool IsOn(int flag) {
-    return flag == 1;
-}
-
-// The camera's motion check box of an alert kind.
-bool MotionChecked(const CCameraData& camera, EAlertKind kind) {
-    switch (kind) {
-    case EAlertKind::Video:
-        return IsOn(camera.m_motionVideo);
-    case EAlertKind::Snapshot:
-        return IsOn(camera.m_motionSnapshot);
-    case EAlertKind::Sound:
-        return IsOn(camera.m_motionSound);
-    case EAlertKind::RunExe:
-        return IsOn(camera.m_motionRunExe);
-    case EAlertKind::Email:
-        return IsOn(camera.m_motionEmail);
-    case EAlertKind::Ftp:
-        return IsOn(camera.m_motionFtp);
-    case EAlertKind::Url:
-        return IsOn(camera.m_motionUrl);
-    }
-    return false;
-}
-
-bool AvailableAndEnabled(const CCameraData& camera) {
-    return EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable) && camera.m_enabled == 1;
-}
 
 } // namespace
 
 CAlertDispatcher::CAlertDispatcher(SDispatcherParts parts) : m_p(std::move(parts)) {}
 
 const CCameraData* CAlertDispatcher::CameraOf(int slot) const {
-    const int camera = m_p.slots.CameraAt(slot);
-    if (camera < 0 || camera >= m_p.sysData.GetCameraCount()) {
-        return nullptr;
-    }
-    return &m_p.sysData.GetCamera(camera);
+    return m_p.sysData.FindCamera(m_p.slots.CameraAt(slot));
 }
 
 long CAlertDispatcher::OnCameraTick() {
@@ -96,7 +61,7 @@ void CAlertDispatcher::MotionStep(int slot, const SRuleTime& now) {
     if (camera->m_checkedHoursOnly == 1 && !HourAllowed(*camera, now.local)) {
         return;
     }
-    if (!AvailableAndEnabled(*camera) || camera->m_fireByMotion != 1) {
+    if (!camera->IsWatched() || camera->m_fireByMotion != 1) {
         return;
     }
     // The frozen last picture of a lost camera is never examined.
@@ -116,19 +81,24 @@ void CAlertDispatcher::MotionStep(int slot, const SRuleTime& now) {
 }
 
 void CAlertDispatcher::StartMotionAlerts(int slot, const CCameraData& camera) {
+    bool started = false;
     for (EAlertKind kind : kAlertFireOrder) {
-        if (m_p.locks.IsLocked(slot, kind) || !MotionChecked(camera, kind)) {
+        if (m_p.locks.IsLocked(slot, kind) || camera.MotionFlag(kind) != 1) {
             continue;
         }
         m_p.locks.Lock(slot, kind);
         // The line comes first, whatever the action's outcome.
         Log("[Motion Detection] " + camera.m_name + AlertStartText(kind));
-        RunAlert(kind, slot, camera, kMotionCause);
+        if (!started && m_hooks.motionStarted) {
+            m_hooks.motionStarted(slot);
+        }
+        started = true;
+        RunAlert(kind, slot, camera, EVideoKind::Motion);
     }
 }
 
 void CAlertDispatcher::RunAlert(EAlertKind kind, int slot, const CCameraData& camera,
-                                const std::string& cause) {
+                                EVideoKind cause) {
     switch (kind) {
     case EAlertKind::Snapshot:
         m_p.local.Snapshot(slot);
@@ -156,7 +126,7 @@ void CAlertDispatcher::RunAlert(EAlertKind kind, int slot, const CCameraData& ca
 
 void CAlertDispatcher::SecondStep(int slot, const SRuleTime& now) {
     const int camera = m_p.slots.CameraAt(slot);
-    if (camera < 0 || camera >= m_p.sysData.GetCameraCount()) {
+    if (m_p.sysData.FindCamera(camera) == nullptr) {
         return;
     }
     m_recorder->FinishDueRecordings(slot);
@@ -190,9 +160,9 @@ void CAlertDispatcher::Log(const std::string& text) {
     }
 }
 
-void CAlertDispatcher::FireAlert(EAlertKind kind, int slot, ERuleCause cause) {
+void CAlertDispatcher::FireAlert(EAlertKind kind, int slot, EVideoKind cause) {
     if (const CCameraData* camera = CameraOf(slot)) {
-        RunAlert(kind, slot, *camera, CauseText(cause));
+        RunAlert(kind, slot, *camera, cause);
     }
 }
 
@@ -210,14 +180,8 @@ void CAlertDispatcher::RefreshViews() {
     }
 }
 
-void CAlertDispatcher::SetRemoteReport(bool on) {
-    if (m_hooks.setRemoteReport) {
-        m_hooks.setRemoteReport(on);
-    }
-}
+// The remote report and remote control services have no switch of their
+// own here: the scheduler's entries for them are logged and end.
+void CAlertDispatcher::SetRemoteReport(bool) {}
 
-void CAlertDispatcher::SetRemoteControl(bool on) {
-    if (m_hooks.setRemoteControl) {
-        m_hooks.setRemoteControl(on);
-    }
-}
+void CAlertDispatcher::SetRemoteControl(bool) {}

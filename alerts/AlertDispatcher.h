@@ -16,15 +16,15 @@ class CClock;
 class CSysData;
 struct SRuleTime;
 
-// What the clock-fired scheduler events ask of the controller besides
-// alerts. Empty members: monitoring cannot start or stop (-1), the rest
-// does nothing.
+// What the dispatcher asks of the controller besides alerts: the
+// clock-fired scheduler events' monitoring switches and the views' marks.
+// Empty members: monitoring cannot start or stop (-1), the rest does nothing.
 struct SRuleHooks {
     std::function<long(int slot)> startMonitoring;
     std::function<long(int slot)> stopMonitoring;
     std::function<void()> refreshViews;
-    std::function<void(bool on)> setRemoteReport;
-    std::function<void(bool on)> setRemoteControl;
+    // Motion started the slot's alerts (its view shows the motion mark).
+    std::function<void(int slot)> motionStarted;
 };
 
 struct SDispatcherParts {
@@ -66,11 +66,11 @@ private:
     void StartMotionAlerts(int slot, const CCameraData& camera);
     void SecondStep(int slot, const SRuleTime& now);
     void RefreshReference(int slot);
-    void RunAlert(EAlertKind kind, int slot, const CCameraData& camera, const std::string& cause);
+    void RunAlert(EAlertKind kind, int slot, const CCameraData& camera, EVideoKind cause);
 
     // CTimeRuleActions: the period and scheduler rules' calls.
     void Log(const std::string& text) override;
-    void FireAlert(EAlertKind kind, int slot, ERuleCause cause) override;
+    void FireAlert(EAlertKind kind, int slot, EVideoKind cause) override;
     long StartMonitoring(int slot) override;
     long StopMonitoring(int slot) override;
     void RefreshViews() override;

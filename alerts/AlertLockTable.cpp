@@ -3,8 +3,10 @@
 #include "config/CameraData.h"
 
 AlertFlags AlertDelaysOf(const CCameraData& camera) {
-    return {camera.m_delayVideo, camera.m_delaySnapshot, camera.m_delaySound, camera.m_delayRunExe,
-            camera.m_delayEmail, camera.m_delayFtp,      camera.m_delayUrl};
+    AlertFlags delays{};
+    for (int kind = 0; kind < kAlertKindCount; ++kind)
+        delays[kind] = camera.Delay(static_cast<EAlertKind>(kind));
+    return delays;
 }
 
 bool CAlertLockTable::IsValid(int slot, EAlertKind kind) {

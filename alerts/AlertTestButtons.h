@@ -5,7 +5,7 @@
 class CLocalAlerts;
 
 // What a "Test" button of the camera's alert settings shows: a message box
-// titled kMessageTitle with the information icon and this text. `fired` is
+// titled kMessageBoxTitle with the information icon and this text. `fired` is
 // false for the failure texts and for a test that was not run.
 struct SAlertTestResult {
     bool fired = false;

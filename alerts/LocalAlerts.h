@@ -16,9 +16,6 @@ class CCameraData;
 class CEventLog;
 class CSysData;
 
-// The message box title of the alert tests and of user messages.
-constexpr const char* kMessageTitle = "Corvane Webcam Message";
-
 // What the local alert actions use; the controller owns every piece and
 // they must outlive the actions.
 struct SLocalAlertServices {

@@ -2,6 +2,9 @@
 
 #include "alerts/FtpUploadJob.h"
 #include "alerts/LocalAlerts.h"
+#include "base/AppName.h"
+#include "base/StringUtil.h"
+#include "config/AlertType.h"
 #include "config/SysData.h"
 #include "log/EventLog.h"
 
@@ -49,6 +52,12 @@ int ClipIndex(EVideoKind kind) {
     }
 }
 
+constexpr const char* kTestService = "Test service";
+
+// When the page's camera gives no picture (or no clip) to send.
+constexpr const char* kNoSnapshotText = "Cannot take a snapshot of the camera to send.";
+constexpr const char* kNoVideoText = "The camera has no recorded video file to send yet.";
+
 } // namespace
 
 void CNetworkAlerts::Log(const std::string& text) {
@@ -81,7 +90,7 @@ std::string CNetworkAlerts::NewSnapshot(int slot) {
 
 void CNetworkAlerts::Report(const char* service, const SNetworkJobOutcome& outcome) {
     if (!outcome.notice.empty() && m_notice)
-        m_notice(kMessageTitle, outcome.notice);
+        m_notice(kMessageBoxTitle, outcome.notice);
     if (outcome.ok || outcome.text.empty())
         return;
     std::string line = std::string(service) + " - " + outcome.text;
@@ -125,14 +134,13 @@ void CNetworkAlerts::Upload(const CAlertType& alert, int slot, const std::string
         kFtpLogOnFailedText, std::move(finish));
 }
 
-int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction action, int seconds,
+int CNetworkAlerts::StartClip(int slot, EVideoKind kind, EPostAction action, int seconds,
                               const char* purpose) {
-    const std::optional<EVideoKind> clipKind = VideoKindFromName(kind);
-    std::vector<SPendingClip>* pending = clipKind ? PendingOf(slot, *clipKind) : nullptr;
+    std::vector<SPendingClip>* pending = PendingOf(slot, kind);
     if (pending == nullptr)
         return 0;
     const std::string file =
-        m_recorder != nullptr ? m_recorder->StartAlertClip(slot, *clipKind, action, seconds) : "";
+        m_recorder != nullptr ? m_recorder->StartAlertClip(slot, kind, action, seconds) : "";
     if (file.empty()) {
         Log(std::string("Alert service - Start to record the video file") + purpose + " failed.");
         return 0;
@@ -145,18 +153,18 @@ int CNetworkAlerts::StartClip(int slot, std::string_view kind, EClipAction actio
             pending->erase(pending->begin());
         clip = pending->insert(pending->end(), SPendingClip{file});
     }
-    (action == EClipAction::Email ? clip->email : clip->ftp) = true;
+    (action == EPostAction::Email ? clip->email : clip->ftp) = true;
     Log("Alert service - Start to record the video file " + file + purpose);
     return 1;
 }
 
-int CNetworkAlerts::MailAlert(int slot, std::string_view kind) {
+int CNetworkAlerts::MailAlert(int slot, EVideoKind kind) {
     const CCameraData* camera = m_s.local.CameraOfSlot(slot);
     if (camera == nullptr)
         return 0;
     const CAlertType alert = camera->m_alertType;
     if (alert.m_mailAttachment == 1)
-        return StartClip(slot, kind, EClipAction::Email, alert.m_mailVideoDuration,
+        return StartClip(slot, kind, EPostAction::Email, alert.m_mailVideoDuration,
                          " which will be sent by email after finishing the record");
     const std::string path = NewSnapshot(slot);
     if (path.empty())
@@ -168,13 +176,13 @@ int CNetworkAlerts::MailAlert(int slot, std::string_view kind) {
     return 1;
 }
 
-int CNetworkAlerts::FtpAlert(int slot, std::string_view kind) {
+int CNetworkAlerts::FtpAlert(int slot, EVideoKind kind) {
     const CCameraData* camera = m_s.local.CameraOfSlot(slot);
     if (camera == nullptr)
         return 0;
     const CAlertType alert = camera->m_alertType;
     if (alert.m_ftpFileType == 1)
-        return StartClip(slot, kind, EClipAction::Ftp, alert.m_ftpVideoDuration,
+        return StartClip(slot, kind, EPostAction::Ftp, alert.m_ftpVideoDuration,
                          " which will be upload to the FTP server after finishing the record");
     const std::string path = NewSnapshot(slot);
     if (path.empty())
@@ -187,24 +195,8 @@ int CNetworkAlerts::FtpAlert(int slot, std::string_view kind) {
     return 1;
 }
 
-void CNetworkAlerts::RecordingFinished(intptr_t kind, intptr_t slot, const std::string& file) {
-    if (kind == 0 && slot == 0)
-        return;
-    EVideoKind clipKind;
-    switch (kind) {
-    case 2:
-        clipKind = EVideoKind::Period;
-        break;
-    case 3:
-        clipKind = EVideoKind::Scheduler;
-        break;
-    case 4:
-        clipKind = EVideoKind::Motion;
-        break;
-    default:
-        return;
-    }
-    FinishClip(clipKind, static_cast<int>(slot), file, EClipTexts::Merge);
+void CNetworkAlerts::RecordingFinished(EVideoKind kind, int slot, const std::string& file) {
+    FinishClip(kind, slot, file, EClipTexts::Merge);
 }
 
 int CNetworkAlerts::FinishClip(EVideoKind kind, int slot, const std::string& file,
@@ -246,4 +238,50 @@ int CNetworkAlerts::FinishClip(EVideoKind kind, int slot, const std::string& fil
         ++started;
     }
     return started;
+}
+
+SNetworkTestStart CNetworkAlerts::TestMail(int slot, const CAlertType& page, TestDoneFn done) {
+    if (page.m_mailServer.empty())
+        return {false, "Please fill the Mail Server Address."};
+    if (StartsWithNoCase(page.m_mailServer, "http://"))
+        return {false, "Please delete http:// from the Mail Server Address."};
+    if (page.m_mailRecipient.empty())
+        return {false, "Please fill the Recipient Email Address."};
+
+    std::string file;
+    std::string line;
+    if (page.m_mailAttachment == 1) {
+        file = m_recorder != nullptr ? m_recorder->LastVideoFile(slot) : "";
+        if (file.empty())
+            return {false, kNoVideoText};
+        line = "Test service - Send the email with the video file " + file;
+    } else {
+        file = NewSnapshot(slot);
+        if (file.empty())
+            return {false, kNoSnapshotText};
+        line = "Test service - Send the email with the snapshot file " + file;
+    }
+    SendMail(page, file, EMailTexts::Test,
+             [this, line, done = std::move(done)](const SNetworkJobOutcome& outcome) {
+                 Log(line);
+                 Report(kTestService, outcome);
+                 if (done)
+                     done({outcome.ok, outcome.text});
+             });
+    return {true, {}};
+}
+
+SNetworkTestStart CNetworkAlerts::TestFtp(int slot, const CAlertType& page, TestDoneFn done) {
+    const std::string path = NewSnapshot(slot);
+    if (path.empty())
+        return {false, kNoSnapshotText};
+    Upload(page, slot, path,
+           [this, path, done = std::move(done)](const SNetworkJobOutcome& outcome) {
+               Log("Test service - FTP upload : snap shot the file" + path +
+                   (outcome.ok ? " successfully." : " failed."));
+               Report(kTestService, outcome);
+               if (done)
+                   done({outcome.ok, outcome.text});
+           });
+    return {true, {}};
 }

@@ -65,16 +65,17 @@ public:
     void SetRecorder(CAlertClipRecorder* recorder) { m_recorder = recorder; }
     void SetNotice(NoticeFn notice) { m_notice = std::move(notice); }
 
-    // The e-mail alert of the slot's camera, for a recording kind "motion",
-    // "period" or "scheduler": a clip recorded and mailed when it ends, or a
-    // new snapshot mailed now. 1 when the clip or the mail was started.
-    int MailAlert(int slot, std::string_view kind);
+    // The e-mail alert of the slot's camera, for a recording kind motion,
+    // period or scheduler: a clip recorded and mailed when it ends, or a new
+    // snapshot mailed now. 1 when the clip or the mail was started.
+    int MailAlert(int slot, EVideoKind kind);
     // The FTP alert, likewise.
-    int FtpAlert(int slot, std::string_view kind);
+    int FtpAlert(int slot, EVideoKind kind);
 
-    // Message 2219: kind 2 period, 3 scheduler, 4 motion; `file` is the
-    // finished clip. Runs what the clip was recorded for.
-    void RecordingFinished(intptr_t kind, intptr_t slot, const std::string& file);
+    // A merge put the pre-event video in front of the slot's finished clip of
+    // `kind` (message 2219); `file` is the merged clip, "" for the clip's own
+    // name. Runs what the clip was recorded for, with the merge's lines.
+    void RecordingFinished(EVideoKind kind, int slot, const std::string& file);
     // Mails and/or uploads the slot's finished clip of `kind` if it was
     // recorded for that; the success lines use `texts`. Returns the number
     // of jobs started. Each clip's actions run once.
@@ -97,8 +98,7 @@ private:
         bool ftp = false;
     };
 
-    int StartClip(int slot, std::string_view kind, EClipAction action, int seconds,
-                  const char* purpose);
+    int StartClip(int slot, EVideoKind kind, EPostAction action, int seconds, const char* purpose);
     // A new snapshot of the slot; its path, or "" when none could be taken.
     std::string NewSnapshot(int slot);
     void SendMail(const CAlertType& alert, const std::string& file, EMailTexts texts,

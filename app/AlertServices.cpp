@@ -6,7 +6,6 @@
 #include "app/RecordingState.h"
 #include "app/SlotCameras.h"
 #include "app/WindowTimers.h"
-#include "base/StringUtil.h"
 #include "config/SysData.h"
 
 CAlertServices::CAlertServices(const CSlotCameras& slots, const CSysData& sysData,
@@ -15,30 +14,21 @@ CAlertServices::CAlertServices(const CSlotCameras& slots, const CSysData& sysDat
       m_log(std::move(log)) {}
 
 const CCameraData* CAlertServices::SlotCamera(int slot) const {
-    int camera = m_slots.CameraAt(slot);
-    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
-        return nullptr;
-    }
-    return &m_sysData.GetCamera(camera);
+    return m_sysData.FindCamera(m_slots.CameraAt(slot));
 }
 
 bool CAlertServices::CameraQualifies(const CCameraData& camera) {
-    // The dispatcher takes a status in any letter case as available; so do
-    // its timers.
-    if (!EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable) || camera.m_enabled != 1) {
+    if (!camera.IsWatched()) {
         return false;
     }
-    const int flags[] = {
-        camera.m_motionSound,  camera.m_motionVideo, camera.m_motionSnapshot, camera.m_motionEmail,
-        camera.m_motionRunExe, camera.m_motionUrl,   camera.m_motionClient,   camera.m_motionFtp,
-        camera.m_periodSound,  camera.m_periodVideo, camera.m_periodSnapshot, camera.m_periodEmail,
-        camera.m_periodRunExe, camera.m_periodUrl,   camera.m_periodClient,   camera.m_periodFtp,
-    };
-    for (int flag : flags) {
-        // A flag is on only when it is 1; a foreign file may hold anything.
-        if (flag == 1) {
+    // A flag is on only when it is 1; a foreign file may hold anything.
+    for (EAlertKind kind : kAlertFireOrder) {
+        if (camera.MotionFlag(kind) == 1 || camera.PeriodFlag(kind) == 1) {
             return true;
         }
+    }
+    if (camera.m_motionClient == 1 || camera.m_periodClient == 1) {
+        return true;
     }
     return !camera.m_schedulerList.empty();
 }
@@ -117,7 +107,7 @@ long CAlertServices::StopForSlot(int slot) {
         return -1;
     }
     m_on[slot] = 0;
-    for (ERecordKind kind : {kRecMotion, kRecPeriod, kRecScheduler}) {
+    for (EVideoKind kind : {EVideoKind::Motion, EVideoKind::Period, EVideoKind::Scheduler}) {
         if (m_recording.IsRunning(kind, slot)) {
             m_recording.StopRecording(kind, slot);
         }

@@ -42,15 +42,16 @@ SCameraCheck CheckCamera(const std::string& programFolder, const std::string& wh
                            (file.LastError().empty() ? "" : ": " + file.LastError());
             return check;
         }
-        const int count = file.m_sysData.GetCameraCount();
-        if (number < 1 || number > count) {
+        const CCameraData* found = number >= 1 ? file.m_sysData.FindCamera(number - 1) : nullptr;
+        if (found == nullptr) {
+            const int count = file.m_sysData.GetCameraCount();
             check.m_exitCode = 2;
             check.m_text = "there is no camera " + std::to_string(number) + " in " + file.m_path +
                            " (it holds " + std::to_string(count) +
                            (count == 1 ? " camera)" : " cameras)");
             return check;
         }
-        camera = file.m_sysData.GetCamera(number - 1);
+        camera = *found;
         if (camera.IsWebcam()) {
             check.m_exitCode = 2;
             check.m_text = "camera " + std::to_string(number) + " (" + camera.m_name +

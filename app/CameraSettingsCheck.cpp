@@ -28,29 +28,28 @@ bool SchedulerFires(const CCameraData& camera, std::string_view event) {
     return false;
 }
 
-bool ByMotionOrPeriod(const CCameraData& camera, int32_t motionFlag, int32_t periodFlag) {
-    return (camera.m_fireByMotion == 1 && motionFlag == 1) ||
-           (camera.m_fireByPeriod == 1 && periodFlag == 1);
+bool ByMotionOrPeriod(const CCameraData& camera, EAlertKind kind) {
+    return (camera.m_fireByMotion == 1 && camera.MotionFlag(kind) == 1) ||
+           (camera.m_fireByPeriod == 1 && camera.PeriodFlag(kind) == 1);
 }
 
 } // namespace
 
 bool EmailAlertInUse(const CCameraData& camera) {
-    return ByMotionOrPeriod(camera, camera.m_motionEmail, camera.m_periodEmail) ||
+    return ByMotionOrPeriod(camera, EAlertKind::Email) ||
            SchedulerFires(camera, "Fire Email Alert");
 }
 
 bool FtpAlertInUse(const CCameraData& camera) {
-    return ByMotionOrPeriod(camera, camera.m_motionFtp, camera.m_periodFtp) ||
-           SchedulerFires(camera, "Fire FTP Alert");
+    return ByMotionOrPeriod(camera, EAlertKind::Ftp) || SchedulerFires(camera, "Fire FTP Alert");
 }
 
 bool RunProgramAlertInUse(const CCameraData& camera) {
-    return ByMotionOrPeriod(camera, camera.m_motionRunExe, camera.m_periodRunExe);
+    return ByMotionOrPeriod(camera, EAlertKind::RunExe);
 }
 
 bool UrlAlertInUse(const CCameraData& camera) {
-    return ByMotionOrPeriod(camera, camera.m_motionUrl, camera.m_periodUrl);
+    return ByMotionOrPeriod(camera, EAlertKind::Url);
 }
 
 std::string NormalizeServerAddress(std::string_view server) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/AppName.h"
 #include "capture/NetworkCameraPreview.h"
 #include "config/CameraData.h"
 #include "config/SysData.h"
@@ -11,7 +12,7 @@
 // Title of the box that lists what is wrong with edited camera settings.
 inline constexpr const char* kCameraSettingsCheckTitle = "Please check your input again";
 // Title of the reset question.
-inline constexpr const char* kCameraResetTitle = "Corvane Webcam Message";
+inline constexpr const char* kCameraResetTitle = kMessageBoxTitle;
 
 // Whether an alert action can fire for the camera: by motion, by the alert
 // period or, for e-mail and FTP, by an entry of its event scheduler.

@@ -1,6 +1,6 @@
 #include "app/CameraSetup.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/CameraBinding.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
@@ -247,10 +247,11 @@ bool CCameraSetup::IsCameraLost(int camera) const {
 }
 
 int CCameraSetup::DeviceForCamera(int camera) const {
-    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
+    const CCameraData* found = m_sysData.FindCamera(camera);
+    if (found == nullptr) {
         return -1;
     }
-    const CCameraData& data = m_sysData.GetCamera(camera);
+    const CCameraData& data = *found;
     if (data.IsNetworkCamera()) {
         const auto row = m_networkDevice.find(camera);
         return row != m_networkDevice.end() ? row->second : -1;

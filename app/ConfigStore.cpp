@@ -1,6 +1,6 @@
 #include "app/ConfigStore.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
 #include "base/Clock.h"

@@ -10,7 +10,7 @@ CDeviceRecordFrames::CDeviceRecordFrames(const CDeviceSet& devices) : m_devices(
 SFrameSize CDeviceRecordFrames::FrameSize(const CCameraData& camera) const {
     if (camera.IsNetworkCamera()) {
         // Pictures are stretched to the camera's video size.
-        const SFrameSize size = SnapshotCanvasSize(camera.m_videoSize);
+        const SFrameSize size = PictureCanvasSize(camera.m_videoSize);
         return size.width > 0 ? size : SFrameSize{};
     }
     if (const CFrameBuffer* buffer = m_devices.FindCurrentFrame(camera.m_captureIndex))

@@ -18,6 +18,8 @@ CDispatcherService::CDispatcherService(CSysData& sysData, const CClock& clock,
     SRuleHooks& hooks = m_dispatcher.RuleHooks();
     hooks.startMonitoring = [this](int slot) { return SendOwned(kMsgStartMonitoring, slot); };
     hooks.stopMonitoring = [this](int slot) { return SendOwned(kMsgStopMonitoring, slot); };
+    // A monitoring mark changed: the views are drawn again.
+    hooks.refreshViews = [this] { m_loop.Post(kMsgRefreshAllViews); };
 }
 
 CDispatcherService::~CDispatcherService() {

@@ -1,6 +1,6 @@
 #include "app/EventLogKeeper.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/MessageRouter.h"
 #include "app/WindowTimers.h"
 #include "base/Clock.h"

@@ -1,98 +1,11 @@
 #include "app/MainDlg.h"
 
 #include "app/Autostart.h"
+#include "app/ClipRecorder.h"
 #include "app/ExitConfirmation.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
-
-// The alert recordings of the dispatcher (video alerts) and of the e-mail and
-// FTP alerts (clips), carried out by the recorder. A recording whose clip
-// length has run out is stopped by its cause's message (2220 to 2222); then
-// a video alert logs its end line and a clip goes to its e-mail or upload.
-class CMainDlg::CClipRecorder : public CAlertRecorder, public CAlertClipRecorder {
-public:
-    CClipRecorder(CRecordingState& recording, CEventLoop& loop, CNetworkAlerts& network,
-                  std::function<void(const std::string&)> log)
-        : m_recording(recording), m_loop(loop), m_network(network), m_log(std::move(log)) {}
-
-    void StartAlertRecording(int slot, const std::string& cause, int /*seconds*/) override {
-        // The clip length comes from the camera's settings in the recorder.
-        m_recording.StartAlertRecording(slot, "video", cause);
-    }
-
-    std::string StartAlertClip(int slot, EVideoKind kind, EClipAction action,
-                               int /*seconds*/) override {
-        const ERecordKind record = RecordKind(kind);
-        if (!m_recording.IsRunning(record, slot) &&
-            m_recording.StartAlertRecording(slot, action == EClipAction::Email ? "email" : "ftp",
-                                            KindName(kind)) != 1) {
-            return {};
-        }
-        return m_recording.Recorder().CurrentFile(slot);
-    }
-
-    std::string LastVideoFile(int slot) const override {
-        return IsValidSlot(slot) ? m_recording.Recorder().CurrentFile(slot) : std::string();
-    }
-
-    void FinishDueRecordings(int slot) override {
-        struct SStop {
-            EVideoKind kind;
-            unsigned message;
-            const char* endText;
-        };
-        const SStop stops[] = {
-            {EVideoKind::Period, kMsgStopPeriodRecording,
-             "[Period Alert Service] - End recording the video file:"},
-            {EVideoKind::Scheduler, kMsgStopSchedulerRecording,
-             "[Scheduler Alert Service] - End recording the video file:"},
-            {EVideoKind::Motion, kMsgStopMotionRecording,
-             "[Motion Detection Alert Service] - End recording the video file:"}};
-        for (const SStop& stop : stops) {
-            const ERecordKind record = RecordKind(stop.kind);
-            if (!m_recording.IsRunning(record, slot) ||
-                m_recording.IsRecordingDue(record, slot) != 1) {
-                continue;
-            }
-            const std::string action = m_recording.Recorder().PostAction(slot, stop.kind);
-            m_loop.Send(stop.message, 0, slot);
-            const std::string file = m_recording.Recorder().CurrentFile(slot);
-            if (action == "video") {
-                m_log(stop.endText + file);
-            } else {
-                m_network.FinishClip(stop.kind, slot, file, EClipTexts::Dispatcher);
-            }
-        }
-    }
-
-private:
-    static ERecordKind RecordKind(EVideoKind kind) {
-        switch (kind) {
-        case EVideoKind::Period:
-            return kRecPeriod;
-        case EVideoKind::Scheduler:
-            return kRecScheduler;
-        case EVideoKind::Motion:
-            return kRecMotion;
-        case EVideoKind::Cache:
-            return kRecCache;
-        case EVideoKind::Video:
-            break;
-        }
-        return kRecVideo;
-    }
-    static const char* KindName(EVideoKind kind) {
-        return kind == EVideoKind::Period      ? "period"
-               : kind == EVideoKind::Scheduler ? "scheduler"
-                                               : "motion";
-    }
-
-    CRecordingState& m_recording;
-    CEventLoop& m_loop;
-    CNetworkAlerts& m_network;
-    std::function<void(const std::string&)> m_log;
-};
 
 namespace {
 
@@ -145,7 +58,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_networkAlerts(m_sysDataFile.m_sysData, m_localAlerts.Actions(), m_logKeeper.Log(), clock,
                       m_loop),
       m_dispatch(m_sysDataFile.m_sysData, clock, m_cameras, m_alerts, m_localAlerts.Actions(),
-                 m_loop, [this](const std::string& text) { AddDispatcherLine(text); }),
+                 m_loop, [this](const std::string& text) { AddLogLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
                    m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }),
       m_viewSwitch(
@@ -171,6 +84,10 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
         std::make_unique<CClipRecorder>(m_recording, m_loop, m_networkAlerts.Alerts(),
                                         [this](const std::string& text) { AddLogLine(text); });
     m_dispatch.SetRecorder(*m_clipRecorder);
+    // A motion alert lights its slot's motion mark.
+    m_dispatch.RuleHooks().motionStarted = [this](int slot) {
+        m_loop.Post(kMsgStatusIconFirst + CViewState::kStatusIconMotion, 0, slot);
+    };
     m_networkAlerts.Alerts().SetRecorder(m_clipRecorder.get());
     // The dispatcher's e-mail and FTP alerts run on the job workers; their
     // connection messages are shown without stopping the loop.
@@ -235,7 +152,7 @@ bool CMainDlg::Exit(bool ask) {
         std::string text =
             ExitConfirmationText(m_recording.AnyUserRecording(), m_monitoring.AnyMonitored(),
                                  m_alerts.AnyOn(), kAppName);
-        if (!m_notifier.Ask("Corvane Webcam Message", text, true)) {
+        if (!m_notifier.Ask(kMessageBoxTitle, text, true)) {
             return false;
         }
     }
@@ -252,26 +169,6 @@ bool CMainDlg::Exit(bool ask) {
 
 void CMainDlg::AddLogLine(const std::string& text) {
     m_logKeeper.AddLogLine(text);
-}
-
-void CMainDlg::AddDispatcherLine(const std::string& text) {
-    AddLogLine(text);
-    static constexpr std::string_view kMotionLine = "[Motion Detection] ";
-    if (text.rfind(kMotionLine, 0) != 0) {
-        return;
-    }
-    // Camera names are unique, so the line names its slot.
-    const std::string_view rest = std::string_view(text).substr(kMotionLine.size());
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const int camera = m_cameras.Slots().CameraAt(slot);
-        if (camera < 0 || camera >= SysData().GetCameraCount()) {
-            continue;
-        }
-        const std::string& name = SysData().GetCamera(camera).m_name;
-        if (rest.rfind(name, 0) == 0 && rest.substr(name.size()).rfind("-starts ", 0) == 0) {
-            m_loop.Post(kMsgStatusIconFirst + CViewState::kStatusIconMotion, 0, slot);
-        }
-    }
 }
 
 long CMainDlg::SnapshotButton(int slot) {

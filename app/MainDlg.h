@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/AlertServices.h"
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/CameraSetup.h"
+#include "app/ClipRecorder.h"
 #include "app/ConfigStore.h"
 #include "app/DeviceRecordFrames.h"
 #include "app/DispatcherService.h"
@@ -115,8 +116,6 @@ public:
 
 private:
     void RegisterRoutes();
-    // The dispatcher's lines; a motion alert also lights its slot's motion mark.
-    void AddDispatcherLine(const std::string& text);
 
     SMainDlgOptions m_options;
     CClock& m_clock;
@@ -134,7 +133,6 @@ private:
     CLocalAlertsService m_localAlerts;
     // The alert recordings of the dispatcher and of the e-mail and FTP
     // alerts, carried out by the recorder.
-    class CClipRecorder;
     std::unique_ptr<CClipRecorder> m_clipRecorder;
     // Declared before the services that hold it, so it outlives them.
     CNetworkAlertsService m_networkAlerts;

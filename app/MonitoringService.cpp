@@ -1,5 +1,6 @@
 #include "app/MonitoringService.h"
 
+#include "base/AppName.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
@@ -13,11 +14,7 @@
 #include "config/SysData.h"
 #include "monitor/WebFiles.h"
 
-namespace {
-
-constexpr const char* kMessageTitle = "Corvane Webcam Message";
-
-} // namespace
+namespace {} // namespace
 
 CMonitoringService::CMonitoringService(const CSlotCameras& slots, const CViewState& view,
                                        const CSysData& sysData, CEventLoop& loop,
@@ -66,7 +63,7 @@ bool CMonitoringService::BeforeSettingsDialog() {
     if (!AnyMonitored()) {
         return true;
     }
-    if (!m_notifier.Ask(kMessageTitle,
+    if (!m_notifier.Ask(kMessageBoxTitle,
                         "If you open this setting dialog, the remote video monitoring service "
                         "will be stopped.Would you like to continue?",
                         true)) {
@@ -108,7 +105,7 @@ void CMonitoringService::StopPictureTimer() {
 }
 
 void CMonitoringService::ShowMessage(const std::string& text) {
-    m_notifier.Show(kMessageTitle, text, CUserNotifier::EIcon::Information);
+    m_notifier.Show(kMessageBoxTitle, text, CUserNotifier::EIcon::Information);
 }
 
 void CMonitoringService::Log(const std::string& text) {

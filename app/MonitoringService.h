@@ -80,7 +80,3 @@ private:
 // `vigilo --monitor`: starts monitoring (2190) for every occupied slot.
 // Returns how many started.
 int StartMonitoringForOccupiedSlots(CEventLoop& loop, const CSlotCameras& slots);
-
-// The --monitor line of `vigilo --help`.
-inline constexpr const char* kMonitorOptionHelp =
-    "  --monitor          start Remote Video Monitoring for every camera at start-up";

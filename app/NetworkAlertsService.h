@@ -38,9 +38,9 @@ public:
     const CNetworkJobRunner& Runner() const { return m_runner; }
 
     // What the dispatcher starts: the slot's e-mail or FTP alert for a cause
-    // ("motion", "period", "scheduler").
-    void MailAlert(int slot, const std::string& cause) override { m_alerts.MailAlert(slot, cause); }
-    void FtpAlert(int slot, const std::string& cause) override { m_alerts.FtpAlert(slot, cause); }
+    // (motion, period or scheduler).
+    void MailAlert(int slot, EVideoKind cause) override { m_alerts.MailAlert(slot, cause); }
+    void FtpAlert(int slot, EVideoKind cause) override { m_alerts.FtpAlert(slot, cause); }
 
     void RegisterRoutes(CMessageRouter& router) override;
     // Drops the jobs that wait and gives a running one the grace to end.

@@ -66,20 +66,6 @@ std::string ResolveProgramFolder(const SProgramFolderInputs& inputs) {
     return TrimSlashes(inputs.home) + "/.local/share/vigilo";
 }
 
-std::string ProgramDirArgument(int argc, const char* const* argv) {
-    static const std::string kOption = "--program-dir";
-    std::string value;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == kOption && i + 1 < argc) {
-            value = argv[++i];
-        } else if (arg.rfind(kOption + "=", 0) == 0) {
-            value = arg.substr(kOption.size() + 1);
-        }
-    }
-    return value;
-}
-
 std::string ExecutablePath() {
     std::vector<char> buffer(PATH_MAX);
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -23,10 +23,6 @@ struct SProgramFolderInputs {
 // Picks the folder from the inputs alone. The result never ends in "/" (except "/").
 std::string ResolveProgramFolder(const SProgramFolderInputs& inputs);
 
-// The value of "--program-dir DIR" or "--program-dir=DIR" (the last one given);
-// empty when absent.
-std::string ProgramDirArgument(int argc, const char* const* argv);
-
 // The running executable's full path (from /proc/self/exe); empty when unknown.
 std::string ExecutablePath();
 

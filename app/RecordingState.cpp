@@ -9,21 +9,19 @@
 
 namespace {
 
-// The stop message of each kind a low-space check or the exit stops.
-unsigned StopMessageOf(EVideoKind kind) {
-    switch (kind) {
-    case EVideoKind::Video:
-        return kMsgStopManualRecording;
-    case EVideoKind::Period:
-        return kMsgStopPeriodRecording;
-    case EVideoKind::Scheduler:
-        return kMsgStopSchedulerRecording;
-    case EVideoKind::Motion:
-        return kMsgStopMotionRecording;
-    case EVideoKind::Cache:
-        break;
-    }
-    return 0;
+constexpr SRecordingKindFacts kKindFacts[kVideoKindCount] = {
+    {EVideoKind::Video, kMsgStopManualRecording, 1, nullptr},
+    {EVideoKind::Motion, kMsgStopMotionRecording, 4,
+     "[Motion Detection Alert Service] - End recording the video file:"},
+    {EVideoKind::Period, kMsgStopPeriodRecording, 2,
+     "[Period Alert Service] - End recording the video file:"},
+    {EVideoKind::Scheduler, kMsgStopSchedulerRecording, 3,
+     "[Scheduler Alert Service] - End recording the video file:"},
+    {EVideoKind::Cache, 0, 0, nullptr},
+};
+
+bool IsKind(EVideoKind kind) {
+    return static_cast<int>(kind) >= 0 && static_cast<int>(kind) < kVideoKindCount;
 }
 
 int SlotOf(intptr_t lParam) {
@@ -31,6 +29,18 @@ int SlotOf(intptr_t lParam) {
 }
 
 } // namespace
+
+const SRecordingKindFacts& RecordingKindFacts(EVideoKind kind) {
+    return kKindFacts[IsKind(kind) ? static_cast<int>(kind) : static_cast<int>(EVideoKind::Cache)];
+}
+
+const SRecordingKindFacts* RecordingKindOfMerge(int mergeResult) {
+    for (const SRecordingKindFacts& facts : kKindFacts) {
+        if (mergeResult != 0 && facts.mergeResult == mergeResult)
+            return &facts;
+    }
+    return nullptr;
+}
 
 CRecordingState::CRecordingState(CEventLoop& loop, SRecordingWiring wiring)
     : m_loop(loop), m_wiring(std::move(wiring)) {
@@ -55,48 +65,30 @@ CRecordingState::~CRecordingState() {
     m_recorder.reset();
 }
 
-EVideoKind CRecordingState::KindOf(ERecordKind kind) {
-    switch (kind) {
-    case kRecPeriod:
-        return EVideoKind::Period;
-    case kRecScheduler:
-        return EVideoKind::Scheduler;
-    case kRecMotion:
-        return EVideoKind::Motion;
-    case kRecCache:
-        return EVideoKind::Cache;
-    default:
-        return EVideoKind::Video;
-    }
-}
-
-bool CRecordingState::IsRunning(ERecordKind kind, int slot) const {
-    return kind >= 0 && kind < kRecKindCount && m_recorder->IsRunning(KindOf(kind), slot);
+bool CRecordingState::IsRunning(EVideoKind kind, int slot) const {
+    return IsKind(kind) && IsValidSlot(slot) && m_recorder->IsRunning(kind, slot);
 }
 
 bool CRecordingState::AnyUserRecording() const {
     return m_recorder->AnyUserRecording();
 }
 
-void CRecordingState::MarkStarted(ERecordKind kind, int slot) {
-    if (kind >= 0 && kind < kRecKindCount)
-        m_recorder->MarkRunning(KindOf(kind), slot, true);
+void CRecordingState::MarkStarted(EVideoKind kind, int slot) {
+    if (IsKind(kind))
+        m_recorder->MarkRunning(kind, slot, true);
 }
 
-void CRecordingState::StopRecording(ERecordKind kind, int slot) {
-    if (kind >= 0 && kind < kRecKindCount)
-        m_recorder->CloseRecording(KindOf(kind), slot);
+void CRecordingState::StopRecording(EVideoKind kind, int slot) {
+    if (IsKind(kind))
+        m_recorder->CloseRecording(kind, slot);
 }
 
-int CRecordingState::StartAlertRecording(int slot, const std::string& postAction,
-                                         const std::string& kind) {
+int CRecordingState::StartAlertRecording(int slot, EPostAction postAction, EVideoKind kind) {
     return m_recorder->StartAlertRecording(slot, postAction, kind);
 }
 
-int CRecordingState::IsRecordingDue(ERecordKind kind, int slot) const {
-    if (kind < 0 || kind >= kRecKindCount)
-        return 0;
-    return m_recorder->IsRecordingDue(KindOf(kind), slot);
+int CRecordingState::IsRecordingDue(EVideoKind kind, int slot) const {
+    return IsKind(kind) ? m_recorder->IsRecordingDue(kind, slot) : 0;
 }
 
 void CRecordingState::RegisterRoutes(CMessageRouter& router) {
@@ -109,12 +101,8 @@ void CRecordingState::RegisterRoutes(CMessageRouter& router) {
     });
     // 2220..2222: an alert recording of slot lParam ends; -1 when its merge
     // could not start.
-    const std::pair<unsigned, EVideoKind> stops[] = {
-        {kMsgStopPeriodRecording, EVideoKind::Period},
-        {kMsgStopSchedulerRecording, EVideoKind::Scheduler},
-        {kMsgStopMotionRecording, EVideoKind::Motion}};
-    for (const auto& [message, kind] : stops) {
-        router.Add(message, [this, kind = kind](intptr_t, intptr_t slot) {
+    for (EVideoKind kind : kAlertRecordingKinds) {
+        router.Add(RecordingKindFacts(kind).stopMessage, [this, kind](intptr_t, intptr_t slot) {
             return long{m_recorder->StopAlertRecording(kind, SlotOf(slot))};
         });
     }
@@ -155,8 +143,9 @@ void CRecordingState::RegisterRoutes(CMessageRouter& router) {
 }
 
 long CRecordingState::StopAllRecordings() {
-    m_recorder->ForEachRecordingToStop(
-        [this](EVideoKind kind, int slot) { m_loop.Send(StopMessageOf(kind), 0, slot); });
+    m_recorder->ForEachRecordingToStop([this](EVideoKind kind, int slot) {
+        m_loop.Send(RecordingKindFacts(kind).stopMessage, 0, slot);
+    });
     return 0;
 }
 
@@ -175,10 +164,8 @@ void CRecordingState::Stop() {
 std::string CRecordingState::CameraName(int slot) const {
     if (m_wiring.sysData == nullptr || m_wiring.slots == nullptr)
         return {};
-    const int camera = m_wiring.slots->CameraAt(slot);
-    if (camera < 0 || camera >= m_wiring.sysData->GetCameraCount())
-        return {};
-    return m_wiring.sysData->GetCamera(camera).m_name;
+    const CCameraData* camera = m_wiring.sysData->FindCamera(m_wiring.slots->CameraAt(slot));
+    return camera != nullptr ? camera->m_name : std::string();
 }
 
 void CRecordingState::Log(const std::string& text) {

@@ -15,8 +15,25 @@ class CRecordFrameSource;
 class CSlotCameras;
 class CSysData;
 
-// Causes a slot can record for; each has its own running flag.
-enum ERecordKind { kRecVideo = 0, kRecPeriod, kRecScheduler, kRecMotion, kRecCache, kRecKindCount };
+// What the controller knows of each recording kind: the message that stops
+// it, the first parameter of the merge end (2219) a recording of it reports,
+// and the record alert's end line. Written once here; everything else asks.
+struct SRecordingKindFacts {
+    EVideoKind kind;
+    // 2187, 2220..2222; 0 for the cache, which its rotation stops.
+    unsigned stopMessage;
+    // 1 for the manual recording, 2..4 for the alert kinds, 0 for the cache.
+    int mergeResult;
+    // The end line of a record alert's recording, before its file name; null
+    // for the kinds no alert records.
+    const char* endText;
+};
+const SRecordingKindFacts& RecordingKindFacts(EVideoKind kind);
+// The kind a merge end's first parameter names; null for 0 and unknown codes.
+const SRecordingKindFacts* RecordingKindOfMerge(int mergeResult);
+// The kinds an alert records, in the order they are checked for their end.
+constexpr EVideoKind kAlertRecordingKinds[] = {EVideoKind::Period, EVideoKind::Scheduler,
+                                               EVideoKind::Motion};
 
 // What the recording component works with. Without it (the default) the
 // component keeps flags only: nothing can be recorded.
@@ -47,21 +64,21 @@ public:
     explicit CRecordingState(CEventLoop& loop, SRecordingWiring wiring = {});
     ~CRecordingState() override;
 
-    bool IsRunning(ERecordKind kind, int slot) const;
+    bool IsRunning(EVideoKind kind, int slot) const;
     // Recording for a cause other than the pre-event cache.
     bool AnyUserRecording() const;
 
     // Sets a flag alone, without a file.
-    void MarkStarted(ERecordKind kind, int slot);
+    void MarkStarted(EVideoKind kind, int slot);
     // Closes the slot's recording of this cause and clears its flag (the
     // slot's alert services stopped): no merge, no post action.
-    void StopRecording(ERecordKind kind, int slot);
+    void StopRecording(EVideoKind kind, int slot);
 
-    // For the alert dispatcher: starts an alert recording ("motion",
-    // "period", "scheduler") whose end runs `postAction` ("video", "email",
-    // "ftp"); and whether one has run its length.
-    int StartAlertRecording(int slot, const std::string& postAction, const std::string& kind);
-    int IsRecordingDue(ERecordKind kind, int slot) const;
+    // For the alert dispatcher: starts an alert recording (motion, period,
+    // scheduler) whose end runs `postAction`; and whether one has run its
+    // length.
+    int StartAlertRecording(int slot, EPostAction postAction, EVideoKind kind);
+    int IsRecordingDue(EVideoKind kind, int slot) const;
 
     void SetMergeFinished(MergeFinishedFn fn) { m_mergeFinished = std::move(fn); }
     const CVideoRecorder& Recorder() const { return *m_recorder; }
@@ -80,7 +97,6 @@ public:
     void Stop() override;
 
 private:
-    static EVideoKind KindOf(ERecordKind kind);
     std::string CameraName(int slot) const;
     long StopAllRecordings();
 

@@ -50,7 +50,7 @@ long CViewModeSwitch::SwitchView(int quiet, int code) {
         const SScreenSize screen = m_host->ScreenSize();
         if (screen.width < kLargeScreenWidth || screen.height < kLargeScreenHeight) {
             if (quiet != 1) {
-                m_notifier.Show(kMessageTitle, kScreenTooSmallText,
+                m_notifier.Show(kMessageBoxTitle, kScreenTooSmallText,
                                 CUserNotifier::EIcon::Information);
                 return -1;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AppName.h"
 #include "app/Component.h"
 #include "app/WindowHost.h"
 
@@ -30,7 +31,6 @@ public:
         std::function<void()> start;
     };
 
-    static constexpr const char* kMessageTitle = "Corvane Webcam Message";
     static constexpr const char* kScreenTooSmallText =
         "The resolution of the screen should be 1024*768 or better.";
     static constexpr const char* kSkinMissingTitle = "Corvane Vigilo Warning Message";

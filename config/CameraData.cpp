@@ -1,5 +1,51 @@
 #include "config/CameraData.h"
 
+#include "base/StringUtil.h"
+
+namespace {
+
+// One camera's fields of each alert kind, in the kinds' array order.
+struct SAlertKindFields {
+    int32_t CCameraData::*motion;
+    int32_t CCameraData::*period;
+    int32_t CCameraData::*delay;
+};
+constexpr SAlertKindFields kAlertKindFields[kAlertKindCount] = {
+    {&CCameraData::m_motionVideo, &CCameraData::m_periodVideo, &CCameraData::m_delayVideo},
+    {&CCameraData::m_motionSnapshot, &CCameraData::m_periodSnapshot, &CCameraData::m_delaySnapshot},
+    {&CCameraData::m_motionSound, &CCameraData::m_periodSound, &CCameraData::m_delaySound},
+    {&CCameraData::m_motionRunExe, &CCameraData::m_periodRunExe, &CCameraData::m_delayRunExe},
+    {&CCameraData::m_motionEmail, &CCameraData::m_periodEmail, &CCameraData::m_delayEmail},
+    {&CCameraData::m_motionFtp, &CCameraData::m_periodFtp, &CCameraData::m_delayFtp},
+    {&CCameraData::m_motionUrl, &CCameraData::m_periodUrl, &CCameraData::m_delayUrl},
+};
+
+const SAlertKindFields* FieldsOf(EAlertKind kind) {
+    const int index = static_cast<int>(kind);
+    return index >= 0 && index < kAlertKindCount ? &kAlertKindFields[index] : nullptr;
+}
+
+} // namespace
+
+bool CCameraData::IsWatched() const {
+    return EqualsNoCase(m_status, kStatusAvailable) && m_enabled == 1;
+}
+
+int32_t CCameraData::MotionFlag(EAlertKind kind) const {
+    const SAlertKindFields* fields = FieldsOf(kind);
+    return fields ? this->*(fields->motion) : 0;
+}
+
+int32_t CCameraData::PeriodFlag(EAlertKind kind) const {
+    const SAlertKindFields* fields = FieldsOf(kind);
+    return fields ? this->*(fields->period) : 0;
+}
+
+int32_t CCameraData::Delay(EAlertKind kind) const {
+    const SAlertKindFields* fields = FieldsOf(kind);
+    return fields ? this->*(fields->delay) : 0;
+}
+
 void CCameraData::Fields(CFieldVisitor& v) {
     v.Int32("sensitivity", m_sensitivity);
     v.Int32("detectInterval", m_detectInterval);

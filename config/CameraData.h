@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/AlertKind.h"
 #include "config/AlertType.h"
 #include "config/ClassId.h"
 #include "config/FieldVisitor.h"
@@ -31,6 +32,15 @@ public:
     bool IsNetworkCamera() const { return m_type == kTypeNetworkCamera; }
     bool IsAvailable() const { return m_status == kStatusAvailable; }
     bool IsNotFound() const { return m_status == kStatusNotFound; }
+    // Watched for alerts: enabled, and "Available" in any letter case (a
+    // file written by hand may spell it so). IsAvailable() is the stored text.
+    bool IsWatched() const;
+    // The check box of an alert kind on the motion and the period page, as
+    // stored (on only when 1); and the seconds an alert of the kind stays
+    // locked after it fired.
+    int32_t MotionFlag(EAlertKind kind) const;
+    int32_t PeriodFlag(EAlertKind kind) const;
+    int32_t Delay(EAlertKind kind) const;
     void SetWebcam() { m_type = kTypeWebcam; }
     void SetAvailable() { m_status = kStatusAvailable; }
     void SetNotFound() { m_status = kStatusNotFound; }

@@ -17,6 +17,16 @@ const CCameraData& CSysData::GetCamera(int index) const {
     return m_cameras.at(static_cast<std::size_t>(index));
 }
 
+CCameraData* CSysData::FindCamera(int index) {
+    return index >= 0 && index < GetCameraCount() ? &m_cameras[static_cast<std::size_t>(index)]
+                                                  : nullptr;
+}
+
+const CCameraData* CSysData::FindCamera(int index) const {
+    return index >= 0 && index < GetCameraCount() ? &m_cameras[static_cast<std::size_t>(index)]
+                                                  : nullptr;
+}
+
 int CSysData::AddCamera(const CCameraData& camera) {
     m_cameras.push_back(camera);
     return GetCameraCount() - 1;

@@ -27,6 +27,10 @@ public:
     // Bounds-checked: an index outside the table throws std::out_of_range.
     CCameraData& GetCamera(int index);
     const CCameraData& GetCamera(int index) const;
+    // The camera at `index`, or null when the index is outside the table
+    // (a slot without a camera is -1).
+    CCameraData* FindCamera(int index);
+    const CCameraData* FindCamera(int index) const;
     // Appends at the end and returns the new camera's index.
     int AddCamera(const CCameraData& camera);
     // Each returns 1 when done, 0 when the index (or its neighbour) is outside the table.

@@ -7,6 +7,11 @@
 // is bit x % 64 of word x / 64. Bits past the last pixel are set, so that a
 // neighbour outside the picture never erodes a pixel away.
 
+// 64-bit words in one mask row; the fused count needs three rows.
+constexpr std::size_t MaskRowWords(int width) {
+    return width <= 0 ? 0 : (static_cast<std::size_t>(width) + 63) / 64;
+}
+
 // Bits of the last word that belong to pixels.
 constexpr uint64_t LastWordPixels(int width) {
     return width % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (width % 64)) - 1;

@@ -96,10 +96,6 @@ EMotionKernel BestMotionKernel() {
     return best;
 }
 
-std::size_t MaskRowWords(int width) {
-    return width <= 0 ? 0 : (static_cast<std::size_t>(width) + 63) / 64;
-}
-
 void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::size_t pixels) {
     if (kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel)) {
         LumaPixelsAvx2(bgr, luma, pixels);

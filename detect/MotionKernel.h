@@ -1,5 +1,7 @@
 #pragma once
 
+#include "detect/MaskRows.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,9 +15,6 @@ bool MotionKernelSupported(EMotionKernel kernel);
 
 // The fastest kernel this CPU runs, chosen once.
 EMotionKernel BestMotionKernel();
-
-// 64-bit words in one mask row; the fused count needs three rows.
-std::size_t MaskRowWords(int width);
 
 // Luma of `pixels` BGR pixels into `luma`; an unsupported kernel falls back
 // to the portable one.

@@ -2,7 +2,6 @@
 
 #include "detect/Luma.h"
 #include "detect/MaskRows.h"
-#include "detect/MotionKernel.h"
 
 #include <immintrin.h>
 

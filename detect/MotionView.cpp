@@ -69,7 +69,7 @@ void MirrorRows(uint8_t* bgr, int width, int height) {
 
 bool RenderView(CDeviceFrames& frames, int viewType, uint8_t* frameCopy) {
     if (frames.FrameBytes() == 0)
-        return viewType == kViewTopDown || viewType == kViewTopDownMirror;
+        return IsShownUpsideDown(viewType);
     switch (viewType) {
     case kViewTopDown:
         return true;

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "config/ViewType.h"
+
 #include <cstdint>
 
 class CDeviceFrames;
-
-// Display views of a camera (the camera record's view type).
-enum EViewType {
-    kViewNormal = 0,
-    kViewTopDown = 1,
-    kViewMirror = 2,
-    kViewIndoor = 3,   // moving areas in bright green
-    kViewOutdoor = 4,  // outlines of moving objects in red
-    kViewBirdview = 5, // shown as is
-    kViewTopDownMirror = 6,
-};
 
 // Applies the view's processing to `frameCopy`, a copy of the device's
 // current frame (FrameBytes() bytes), before it is drawn. Returns true when

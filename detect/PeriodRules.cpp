@@ -62,26 +62,6 @@ bool CycleOfMinutesDue(const CCameraData& camera, SPeriodState& state, const SRu
     return ArmedMatch(state, minute % camera.m_periodEvery == 0);
 }
 
-int32_t CCameraData::*PeriodFlag(EAlertKind kind) {
-    switch (kind) {
-    case EAlertKind::Video:
-        return &CCameraData::m_periodVideo;
-    case EAlertKind::Snapshot:
-        return &CCameraData::m_periodSnapshot;
-    case EAlertKind::Sound:
-        return &CCameraData::m_periodSound;
-    case EAlertKind::RunExe:
-        return &CCameraData::m_periodRunExe;
-    case EAlertKind::Email:
-        return &CCameraData::m_periodEmail;
-    case EAlertKind::Ftp:
-        return &CCameraData::m_periodFtp;
-    case EAlertKind::Url:
-        return &CCameraData::m_periodUrl;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int MinutesPartOfSpan(int64_t span) {
@@ -115,13 +95,13 @@ int FirePeriod(const CCameraData& camera, int slot, CTimeRuleActions& actions) {
     const std::string name = camera.m_name;
     std::vector<EAlertKind> kinds;
     for (EAlertKind kind : kAlertFireOrder) {
-        if (camera.*PeriodFlag(kind) == 1) {
+        if (camera.PeriodFlag(kind) == 1) {
             kinds.push_back(kind);
         }
     }
     for (EAlertKind kind : kinds) {
         actions.Log("[Period Fire] " + name + AlertStartText(kind));
-        actions.FireAlert(kind, slot, ERuleCause::Period);
+        actions.FireAlert(kind, slot, EVideoKind::Period);
     }
     return static_cast<int>(kinds.size());
 }

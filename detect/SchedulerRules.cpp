@@ -36,7 +36,7 @@ void Act(const std::string& event, const std::string& name, int slot, bool monit
     for (const SFireEvent& fire : kFireEvents) {
         if (event == fire.event) {
             actions.Log(fire.head + name + fire.text);
-            actions.FireAlert(fire.kind, slot, ERuleCause::Scheduler);
+            actions.FireAlert(fire.kind, slot, EVideoKind::Scheduler);
             return;
         }
     }
@@ -76,10 +76,11 @@ void Act(const std::string& event, const std::string& name, int slot, bool monit
 // earlier entry changed the list.
 void MarkEnded(CSysData& sysData, int cameraIndex, std::size_t position, const std::string& before,
                const std::string& after) {
-    if (cameraIndex >= sysData.GetCameraCount()) {
+    CCameraData* camera = sysData.FindCamera(cameraIndex);
+    if (camera == nullptr) {
         return;
     }
-    std::vector<std::string>& live = sysData.GetCamera(cameraIndex).m_schedulerList;
+    std::vector<std::string>& live = camera->m_schedulerList;
     if (position < live.size() && live[position] == before) {
         live[position] = after;
         return;
@@ -129,11 +130,12 @@ std::string SchedulerTime(const std::tm& local) {
 
 int EvaluateScheduler(CSysData& sysData, int cameraIndex, int slot, const SRuleTime& now,
                       CTimeRuleActions& actions) {
-    if (cameraIndex < 0 || cameraIndex >= sysData.GetCameraCount()) {
+    const CCameraData* found = sysData.FindCamera(cameraIndex);
+    if (found == nullptr) {
         return 0;
     }
     // The copy that is evaluated: actions may change the live record.
-    const CCameraData& camera = sysData.GetCamera(cameraIndex);
+    const CCameraData& camera = *found;
     const std::string name = camera.m_name;
     const std::vector<std::string> entries = camera.m_schedulerList;
     const std::string today = SchedulerDate(now.local);

@@ -16,8 +16,9 @@ public:
     virtual void Log(const std::string& text) = 0;
     // Runs one alert of the slot's camera: snapshot, sound, URL and program
     // locally, e-mail and FTP as jobs, video as an alert recording, each
-    // told the cause. Clock-fired alerts neither check nor set the locks.
-    virtual void FireAlert(EAlertKind kind, int slot, ERuleCause cause) = 0;
+    // told the cause (EVideoKind::Period or Scheduler), which names their
+    // files and log lines. Clock-fired alerts neither check nor set the locks.
+    virtual void FireAlert(EAlertKind kind, int slot, EVideoKind cause) = 0;
     // Messages 2190 and 2191 for the slot: 0 on success.
     virtual long StartMonitoring(int slot) = 0;
     virtual long StopMonitoring(int slot) = 0;

@@ -1,26 +1,17 @@
 #include "detect/TimeRules.h"
 
-#include "base/StringUtil.h"
 #include "config/SysData.h"
 #include "detect/HourGrid.h"
 #include "detect/SchedulerRules.h"
 
-namespace {
-
-// A status in any letter case counts as available.
-bool IsWatched(const CCameraData& camera) {
-    return EqualsNoCase(camera.m_status, CCameraData::kStatusAvailable) && camera.m_enabled == 1;
-}
-
-} // namespace
-
 void RunTimeRules(CSysData& sysData, int cameraIndex, int slot, SPeriodState& period,
                   const SRuleTime& now, CTimeRuleActions& actions) {
-    if (cameraIndex < 0 || cameraIndex >= sysData.GetCameraCount()) {
+    const CCameraData* found = sysData.FindCamera(cameraIndex);
+    if (found == nullptr) {
         return;
     }
-    const CCameraData& camera = sysData.GetCamera(cameraIndex);
-    if (!AlertsAllowedAt(camera, now.local) || !IsWatched(camera)) {
+    const CCameraData& camera = *found;
+    if (!AlertsAllowedAt(camera, now.local) || !camera.IsWatched()) {
         return;
     }
     const bool fireByPeriod = camera.m_fireByPeriod == 1;
@@ -28,8 +19,8 @@ void RunTimeRules(CSysData& sysData, int cameraIndex, int slot, SPeriodState& pe
         EvaluateScheduler(sysData, cameraIndex, slot, now, actions);
     }
     // Looked up again: the scheduler's actions may have changed the table.
-    if (fireByPeriod && cameraIndex < sysData.GetCameraCount()) {
-        EvaluatePeriod(sysData.GetCamera(cameraIndex), slot, period, now, sysData.m_settingsTime,
-                       actions);
+    const CCameraData* still = sysData.FindCamera(cameraIndex);
+    if (fireByPeriod && still != nullptr) {
+        EvaluatePeriod(*still, slot, period, now, sysData.m_settingsTime, actions);
     }
 }

@@ -37,6 +37,10 @@ std::optional<EVideoKind> VideoKindFromName(std::string_view name) {
     return std::nullopt;
 }
 
+const char* VideoKindName(EVideoKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
 const char* VideoKindSuffix(EVideoKind kind) {
     return kKindSuffixes[static_cast<int>(kind)];
 }
@@ -109,18 +113,26 @@ int64_t CRecordStartTimes::Get(int slot, EVideoKind kind) const {
 }
 
 std::string MakeVideoFileName(const CGeneralData& general, const std::string& programFolder,
-                              int slot, std::string_view kind, const CClock& clock,
+                              int slot, EVideoKind kind, const CClock& clock,
                               CRecordStartTimes& startTimes) {
-    const std::optional<EVideoKind> videoKind = VideoKindFromName(kind);
-    if (!videoKind || !IsValidSlot(slot))
+    if (!IsValidSlot(slot))
         return {};
     const std::time_t now = NowSeconds(clock);
     const SLocalStamp stamp = LocalStampOf(now);
-    startTimes.Set(slot, *videoKind, static_cast<int64_t>(now));
-    if (*videoKind == EVideoKind::Cache)
+    startTimes.Set(slot, kind, static_cast<int64_t>(now));
+    if (kind == EVideoKind::Cache)
         return JoinPath(JoinPath(programFolder, "cache"), SegmentFileName(slot, stamp));
     return JoinPath(general.m_videoDir,
-                    VideoFileName(general.m_videoNameFormat, slot, *videoKind, stamp));
+                    VideoFileName(general.m_videoNameFormat, slot, kind, stamp));
+}
+
+std::string MakeVideoFileName(const CGeneralData& general, const std::string& programFolder,
+                              int slot, std::string_view kind, const CClock& clock,
+                              CRecordStartTimes& startTimes) {
+    const std::optional<EVideoKind> videoKind = VideoKindFromName(kind);
+    if (!videoKind)
+        return {};
+    return MakeVideoFileName(general, programFolder, slot, *videoKind, clock, startTimes);
 }
 
 std::string MakeSnapshotFileName(const CGeneralData& general, int slot, const std::string& folder,

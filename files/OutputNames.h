@@ -12,12 +12,16 @@
 
 class CGeneralData;
 
-// The causes a video file is written for; each has its own name suffix.
+// The causes a video file is written for; each has its own name suffix. The
+// one vocabulary of recording kinds: recorders, alert recordings, clips and
+// merges are told their kind by it, never by its name.
 enum class EVideoKind { Video, Motion, Period, Scheduler, Cache };
 constexpr int kVideoKindCount = 5;
 
 // "video", "motion", "period", "scheduler" or "cache"; nothing for any other text.
 std::optional<EVideoKind> VideoKindFromName(std::string_view name);
+// The kind's name, as above.
+const char* VideoKindName(EVideoKind kind);
 // "", "M", "P", "S" or "C".
 const char* VideoKindSuffix(EVideoKind kind);
 
@@ -62,6 +66,10 @@ private:
 // files always go to the program folder's "cache" and are always named by
 // SegmentFileName. Stamps the time into
 // `startTimes`. An unknown kind or slot gives "" and stamps nothing.
+std::string MakeVideoFileName(const CGeneralData& general, const std::string& programFolder,
+                              int slot, EVideoKind kind, const CClock& clock,
+                              CRecordStartTimes& startTimes);
+// The same for a kind given by its name.
 std::string MakeVideoFileName(const CGeneralData& general, const std::string& programFolder,
                               int slot, std::string_view kind, const CClock& clock,
                               CRecordStartTimes& startTimes);

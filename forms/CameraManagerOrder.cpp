@@ -23,11 +23,11 @@ const std::vector<SCameraManagerColumn>& CCameraManagerOrder::Columns() {
 }
 
 std::vector<std::string> CCameraManagerOrder::RowTexts(const CSysData& sysData, int row) const {
-    const int index = CameraAt(row);
-    if (index < 0 || index >= sysData.GetCameraCount()) {
+    const CCameraData* found = sysData.FindCamera(CameraAt(row));
+    if (found == nullptr) {
         return {};
     }
-    const CCameraData& camera = sysData.m_cameras[index];
+    const CCameraData& camera = *found;
     return {
         std::to_string(row + 1),
         camera.m_name,

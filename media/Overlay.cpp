@@ -163,8 +163,8 @@ QRectF PlacedBox(const SFontSpec& fontSpec, const QString& text, const SPlacemen
 
 } // namespace
 
-SFrameSize SnapshotCanvasSize(int snapshotSize) {
-    switch (snapshotSize) {
+SFrameSize PictureCanvasSize(int sizeChoice) {
+    switch (sizeChoice) {
     case 0:
         return {160, 120};
     case 1:

@@ -22,9 +22,10 @@ enum ETextBackground {
     kTextBackgroundNone = 2
 };
 
-// The canvas a snapshot caption is laid out on, from m_snapshotSize: 160 x 120,
-// 320 x 240, 480 x 360 or 640 x 480 for 0..3; 0 x 0 for any other value.
-SFrameSize SnapshotCanvasSize(int snapshotSize);
+// The picture size of a size choice (a camera's m_snapshotSize or
+// m_videoSize): 160 x 120, 320 x 240, 480 x 360 or 640 x 480 for 0..3; 0 x 0
+// for any other value. Snapshots and videos are drawn on it.
+SFrameSize PictureCanvasSize(int sizeChoice);
 
 // The caption's first text: the camera name when shown, then the date in the
 // user's long form and the time with seconds, as configured. UTF-8.

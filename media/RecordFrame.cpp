@@ -1,20 +1,13 @@
 #include "media/RecordFrame.h"
 
 #include "config/CameraData.h"
+#include "config/ViewType.h"
 #include "media/Overlay.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-constexpr int kViewUpsideDown = 1;
-constexpr int kViewMirrored = 2;
-constexpr int kViewHalfTurn = 6;
-
-} // namespace
 
 struct CRecordFrame::SImage {
     QImage image;
@@ -41,8 +34,8 @@ bool CRecordFrame::Prepare(const uint8_t* frame, SFrameSize size, const CCameraD
     } else {
         const int view = orient ? camera.m_viewType : 0;
         // The stored rows run bottom up; upside down they already run top down.
-        const bool flip = view == kViewUpsideDown || view == kViewHalfTurn;
-        const bool mirror = view == kViewMirrored || view == kViewHalfTurn;
+        const bool flip = IsShownUpsideDown(view);
+        const bool mirror = IsMirrored(view);
         for (int y = 0; y < size.height; ++y) {
             const uint8_t* src =
                 frame + rowBytes * static_cast<std::size_t>(flip ? y : size.height - 1 - y);

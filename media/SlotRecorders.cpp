@@ -102,7 +102,7 @@ void CSlotRecorders::TickSlot(int slot) {
         return;
     SFrameSize size{0, 0};
     const uint8_t* frame = nullptr;
-    if (camera->m_enabled == 1 && camera->IsAvailable()) {
+    if (camera->IsWatched()) {
         // A network camera that did not answer writes nothing this tick.
         if (!m_frames.CopyFrame(*camera, m_frame, size))
             return;

@@ -38,8 +38,8 @@ int TurboFormatOf(QImage::Format format) {
 } // namespace
 
 SFrameSize SnapshotOutputSize(int snapshotSize) {
-    const SFrameSize size = SnapshotCanvasSize(snapshotSize);
-    return size.width > 0 ? size : SnapshotCanvasSize(0);
+    const SFrameSize size = PictureCanvasSize(snapshotSize);
+    return size.width > 0 ? size : PictureCanvasSize(0);
 }
 
 namespace {

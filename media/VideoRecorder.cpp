@@ -22,22 +22,6 @@ bool IsAlertKind(EVideoKind kind) {
            kind == EVideoKind::Motion;
 }
 
-const char* KindName(EVideoKind kind) {
-    switch (kind) {
-    case EVideoKind::Video:
-        return "video";
-    case EVideoKind::Motion:
-        return "motion";
-    case EVideoKind::Period:
-        return "period";
-    case EVideoKind::Scheduler:
-        return "scheduler";
-    case EVideoKind::Cache:
-        return "cache";
-    }
-    return "";
-}
-
 // The camera's pre-event flag for an alert kind.
 bool PreEventFor(const CCameraData& camera, EVideoKind kind) {
     switch (kind) {
@@ -101,12 +85,10 @@ const CCameraData* CVideoRecorder::CameraOfSlot(int slot, int* cameraIndex) cons
     const int camera = IsValidSlot(slot) && m_cameraAt ? m_cameraAt(slot) : -1;
     if (cameraIndex)
         *cameraIndex = camera;
-    if (camera < 0 || camera >= m_sysData.GetCameraCount())
-        return nullptr;
-    return &m_sysData.GetCamera(camera);
+    return m_sysData.FindCamera(camera);
 }
 
-std::string CVideoRecorder::MakeFileName(int slot, std::string_view kind) {
+std::string CVideoRecorder::MakeFileName(int slot, EVideoKind kind) {
     return MakeVideoFileName(m_sysData.m_general, m_programFolder, slot, kind, m_clock,
                              m_startTimes);
 }
@@ -118,9 +100,10 @@ bool CVideoRecorder::WantsPreEvent(const CCameraData& camera) {
 
 int CVideoRecorder::OpenRecorder(EVideoKind kind, int slot, int cameraIndex,
                                  const std::string& path) {
-    if (!IsValidSlot(slot) || cameraIndex < 0 || cameraIndex >= m_sysData.GetCameraCount())
+    const CCameraData* found = m_sysData.FindCamera(cameraIndex);
+    if (!IsValidSlot(slot) || found == nullptr)
         return 0;
-    const CCameraData& camera = m_sysData.GetCamera(cameraIndex);
+    const CCameraData& camera = *found;
     CAviWriter& writer = m_slots.Writer(slot, kind);
     // A file still open is finished first: the clock only touches open
     // writers, so the settings below never change under a write.
@@ -153,7 +136,7 @@ int CVideoRecorder::StartManual(int slot) {
     bool ok = camera != nullptr;
     if (ok) {
         m_wantsMerge[slot][Index(EVideoKind::Video)] = camera->m_preEventButton == 1;
-        const std::string path = MakeFileName(slot, "video");
+        const std::string path = MakeFileName(slot, EVideoKind::Video);
         m_currentFile[slot] = path;
         const CGeneralData& general = m_sysData.m_general;
         if (general.m_videoFreeSpaceCheck == 1 &&
@@ -188,10 +171,8 @@ int CVideoRecorder::StopManual(int slot) {
     return 0;
 }
 
-int CVideoRecorder::StartAlertRecording(int slot, const std::string& postAction,
-                                        std::string_view kind) {
-    const std::optional<EVideoKind> videoKind = VideoKindFromName(kind);
-    if (!videoKind || !IsValidSlot(slot))
+int CVideoRecorder::StartAlertRecording(int slot, EPostAction postAction, EVideoKind kind) {
+    if (!IsValidSlot(slot))
         return 0;
     const std::string path = MakeFileName(slot, kind);
     m_currentFile[slot] = path;
@@ -199,12 +180,12 @@ int CVideoRecorder::StartAlertRecording(int slot, const std::string& postAction,
     if (CameraOfSlot(slot, &cameraIndex) == nullptr)
         return 0;
     int opened = 0;
-    if (IsAlertKind(*videoKind)) {
-        m_slots.SetRunning(slot, *videoKind, true);
-        m_postAction[slot][Index(*videoKind)] = postAction;
-        m_recStart[slot][Index(*videoKind)] = m_clock.Monotonic();
-        m_wantsMerge[slot][Index(*videoKind)] = false;
-        opened = OpenRecorder(*videoKind, slot, cameraIndex, path);
+    if (IsAlertKind(kind)) {
+        m_slots.SetRunning(slot, kind, true);
+        m_postAction[slot][Index(kind)] = postAction;
+        m_recStart[slot][Index(kind)] = m_clock.Monotonic();
+        m_wantsMerge[slot][Index(kind)] = false;
+        opened = OpenRecorder(kind, slot, cameraIndex, path);
     }
     // A file that could not be made is said so, not reported as started.
     m_events.Log("Alert service - Start to record the video file " + path +
@@ -226,6 +207,11 @@ int CVideoRecorder::StopAlertRecording(EVideoKind kind, int slot) {
     if (camera && PreEventFor(*camera, kind) && !StartMerge(kind, slot, *camera))
         return -1;
     return 0;
+}
+
+bool CVideoRecorder::MergesAfterStop(EVideoKind kind, int slot) const {
+    const CCameraData* camera = CameraOfSlot(slot);
+    return IsAlertKind(kind) && camera != nullptr && PreEventFor(*camera, kind);
 }
 
 void CVideoRecorder::CloseRecording(EVideoKind kind, int slot) {
@@ -255,14 +241,17 @@ int CVideoRecorder::IsRecordingDue(EVideoKind kind, int slot) const {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(now - m_recStart[slot][Index(kind)])
             .count();
-    const std::string& action = m_postAction[slot][Index(kind)];
     const CAlertType& alert = camera->m_alertType;
-    if (action == "email")
+    switch (m_postAction[slot][Index(kind)]) {
+    case EPostAction::Email:
         return elapsed >= alert.m_mailVideoDuration ? 1 : 0;
-    if (action == "ftp")
+    case EPostAction::Ftp:
         return elapsed >= alert.m_ftpVideoDuration ? 1 : 0;
-    if (action == "video")
+    case EPostAction::Video:
         return elapsed >= alert.m_videoDuration ? 1 : 0;
+    case EPostAction::None:
+        break;
+    }
     return 0;
 }
 
@@ -323,7 +312,7 @@ bool CVideoRecorder::StartMerge(EVideoKind kind, int slot, const CCameraData& ca
     job.slot = slot;
     job.codecHandler = camera.m_codecHandler;
     job.codecType = camera.m_codecType;
-    job.category = kind == EVideoKind::Video ? "" : KindName(kind);
+    job.category = kind == EVideoKind::Video ? "" : VideoKindName(kind);
     job.preSeconds = CSegmentCache::ClampSeconds(camera.m_preEventSeconds);
     job.startTime = writer.m_startTime;
     auto merge = std::make_unique<CAviMergeThread>(
@@ -360,7 +349,7 @@ bool CVideoRecorder::IsMergePending(int slot) const {
 }
 
 bool CVideoRecorder::OpenSegment(int slot, int cameraIndex) {
-    const std::string path = MakeFileName(slot, "cache");
+    const std::string path = MakeFileName(slot, EVideoKind::Cache);
     const int opened = OpenRecorder(EVideoKind::Cache, slot, cameraIndex, path);
     m_cache.Add(slot, path, m_clock.Monotonic());
     m_slots.SetRunning(slot, EVideoKind::Cache, true);

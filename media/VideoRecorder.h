@@ -7,6 +7,7 @@
 #include "files/OutputNames.h"
 #include "files/SegmentCache.h"
 #include "media/AviMerge.h"
+#include "media/PostAction.h"
 #include "media/SlotRecorders.h"
 
 #include <array>
@@ -67,13 +68,16 @@ public:
     int StartManual(int slot);
     // Its stop (2187): 0, or -1 when the slot was not recording. Logs.
     int StopManual(int slot);
-    // An alert recording of `kind` ("motion", "period", "scheduler") whose
-    // end runs `postAction` ("video", "email", "ftp"). 1 when it opened.
-    int StartAlertRecording(int slot, const std::string& postAction, std::string_view kind);
+    // An alert recording of `kind` (motion, period or scheduler) whose end
+    // runs `postAction`. 1 when it opened.
+    int StartAlertRecording(int slot, EPostAction postAction, EVideoKind kind);
     // Its stop (2220..2222): closes it, keeps its name as the slot's last
     // recorded file and merges the pre-event video in front when the camera
     // asks for it. 0, or -1 when the merge could not be started.
     int StopAlertRecording(EVideoKind kind, int slot);
+    // Whether stopping the slot's alert recording of `kind` merges pre-event
+    // video in front of it (the camera asks for it for that kind).
+    bool MergesAfterStop(EVideoKind kind, int slot) const;
     // Closes a recording and clears its flag without merging (the slot's
     // alert services stop); an alert recording's name becomes the slot's
     // last recorded file.
@@ -118,9 +122,9 @@ public:
     bool IsMergePending(int slot) const;
     int MergesRunning() const;
     const std::string& CurrentFile(int slot) const { return m_currentFile.at(slot); }
-    // What the slot's alert recording of `kind` was started for ("video",
-    // "email", "ftp"), "" when none.
-    const std::string& PostAction(int slot, EVideoKind kind) const {
+    // What the slot's alert recording of `kind` was started for; None when
+    // none was.
+    EPostAction PostAction(int slot, EVideoKind kind) const {
         return m_postAction.at(slot).at(static_cast<std::size_t>(kind));
     }
     const std::string& LastRecordFile(int slot) const { return m_lastRecordFile.at(slot); }
@@ -130,7 +134,7 @@ public:
 
 private:
     const CCameraData* CameraOfSlot(int slot, int* cameraIndex = nullptr) const;
-    std::string MakeFileName(int slot, std::string_view kind);
+    std::string MakeFileName(int slot, EVideoKind kind);
     bool StartMerge(EVideoKind kind, int slot, const CCameraData& camera);
     void ReapMerges();
     bool OpenSegment(int slot, int cameraIndex);
@@ -148,7 +152,7 @@ private:
     std::array<std::string, kSlotCount> m_currentFile;
     std::array<std::string, kSlotCount> m_lastRecordFile;
     std::array<std::array<CClock::MonoTime, kVideoKindCount>, kSlotCount> m_recStart{};
-    std::array<std::array<std::string, kVideoKindCount>, kSlotCount> m_postAction;
+    std::array<std::array<EPostAction, kVideoKindCount>, kSlotCount> m_postAction{};
     // Per slot and kind: the running recording is to get pre-event video.
     std::array<std::array<bool, kVideoKindCount>, kSlotCount> m_wantsMerge{};
     std::vector<std::unique_ptr<CAviMergeThread>> m_merges;

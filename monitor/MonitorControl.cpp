@@ -40,11 +40,8 @@ long long CMonitorControl::PicturePeriodMs() const {
 }
 
 std::string CMonitorControl::CameraName(int slot) const {
-    const int camera = m_host.CameraAt(slot);
-    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
-        return "";
-    }
-    return m_sysData.GetCamera(camera).m_name;
+    const CCameraData* camera = m_sysData.FindCamera(m_host.CameraAt(slot));
+    return camera != nullptr ? camera->m_name : "";
 }
 
 void CMonitorControl::Recount() {
@@ -183,12 +180,11 @@ long CMonitorControl::PublishPictures() {
     const std::string& home = m_sysData.m_remoteMonitor.m_homeDir;
     int published = 0;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const int camera = m_host.CameraAt(slot);
-        if (camera < 0 || camera >= m_sysData.GetCameraCount() || !m_monitored[slot]) {
+        const CCameraData* data = m_sysData.FindCamera(m_host.CameraAt(slot));
+        if (data == nullptr || !m_monitored[slot]) {
             continue;
         }
-        const CCameraData& data = m_sysData.GetCamera(camera);
-        if (!data.IsWebcam() || data.m_captureIndex == -1) {
+        if (!data->IsWebcam() || data->m_captureIndex == -1) {
             continue;
         }
         ++published;
@@ -215,15 +211,15 @@ long CMonitorControl::PublishPictures() {
 }
 
 bool CMonitorControl::ScheduledSlot(int slot) const {
-    const int camera = m_host.CameraAt(slot);
-    if (camera < 0 || camera >= m_sysData.GetCameraCount()) {
+    const CCameraData* camera = m_sysData.FindCamera(m_host.CameraAt(slot));
+    if (camera == nullptr) {
         return false;
     }
     const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
     if (settings.m_checkedCamerasOnly != 1) {
         return true;
     }
-    const std::string& name = m_sysData.GetCamera(camera).m_name;
+    const std::string& name = camera->m_name;
     for (const std::string& checked : settings.m_autoCameraNames) {
         if (!checked.empty() && checked == name) {
             return true;

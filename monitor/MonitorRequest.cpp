@@ -36,7 +36,7 @@ std::string ValueAfter(const std::string& body, std::size_t at) {
 }
 
 bool IsCameraPath(const std::string& path) {
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= kSlotCount; ++k) {
         if (path == "/camera" + std::to_string(k) + ".jpg") {
             return true;
         }
@@ -94,7 +94,7 @@ int StreamNumber(std::string_view path) {
 }
 
 int PictureNumber(std::string_view path) {
-    for (int k = 2; k <= 16; ++k) {
+    for (int k = 2; k <= kSlotCount; ++k) {
         if (path.find("camera" + std::to_string(k)) != std::string_view::npos) {
             return k;
         }

@@ -1,9 +1,11 @@
 #include "monitor/WebFiles.h"
 
+#include "base/Limits.h"
 #include "base/PathJoin.h"
 #include "config/RemoteMonitorData.h"
 #include "files/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -11,7 +13,7 @@
 namespace fs = std::filesystem;
 
 std::string PageTemplateName(int monitoredSlots, int browserWay) {
-    const int cameras = monitoredSlots < 1 ? 1 : (monitoredSlots > 16 ? 16 : monitoredSlots);
+    const int cameras = std::clamp(monitoredSlots, 1, kSlotCount);
     const int way = browserWay < 1 || browserWay > 6 ? 1 : browserWay;
     return "camera" + std::to_string(cameras) + "-" + std::to_string(way) + ".htm";
 }

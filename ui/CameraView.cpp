@@ -2,6 +2,7 @@
 
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "config/ViewType.h"
 #include "media/Overlay.h"
 #include "ui/Icons.h"
 
@@ -16,7 +17,8 @@ const QColor kGround(0x12, 0x12, 0x12);
 const QColor kCurrentBorder(0x3d, 0x8e, 0xd8);
 
 bool Recording(const CMainDlg& dlg, int slot) {
-    for (ERecordKind kind : {kRecVideo, kRecPeriod, kRecScheduler, kRecMotion}) {
+    for (EVideoKind kind :
+         {EVideoKind::Video, EVideoKind::Period, EVideoKind::Scheduler, EVideoKind::Motion}) {
         if (dlg.Recording().IsRunning(kind, slot)) {
             return true;
         }
@@ -78,10 +80,11 @@ private:
 
 QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
     const int camera = dlg.SlotCameras().CameraAt(slot);
-    if (camera < 0 || camera >= dlg.SysData().GetCameraCount()) {
+    const CCameraData* found = dlg.SysData().FindCamera(camera);
+    if (found == nullptr) {
         return "No camera";
     }
-    const CCameraData& data = dlg.SysData().GetCamera(camera);
+    const CCameraData& data = *found;
     if (data.m_enabled != 1) {
         return "Disabled";
     }
@@ -224,8 +227,8 @@ bool CCameraView::DrawFrame() {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // Frames are stored bottom row first; "upside down" (1, 6) shows
         // them as stored, "mirrored" (2, 6) swaps left and right.
-        const bool asStored = data.m_viewType == 1 || data.m_viewType == 6;
-        const bool mirrored = data.m_viewType == 2 || data.m_viewType == 6;
+        const bool asStored = IsShownUpsideDown(data.m_viewType);
+        const bool mirrored = IsMirrored(data.m_viewType);
         QTransform transform;
         transform.translate(mirrored ? pixels.width() : 0, asStored ? 0 : pixels.height());
         transform.scale(mirrored ? -1 : 1, asStored ? 1 : -1);
@@ -290,7 +293,7 @@ void CCameraView::UpdateButtons() {
          std::initializer_list<QWidget*>{m_snapshot, m_record, m_alert, m_monitor, m_markWidget}) {
         widget->setVisible(occupied);
     }
-    const bool recording = m_dlg.Recording().IsRunning(kRecVideo, m_slot);
+    const bool recording = m_dlg.Recording().IsRunning(EVideoKind::Video, m_slot);
     struct SToggle {
         QToolButton* button;
         bool on;

@@ -93,8 +93,9 @@ void CMainWindow::MakeShortcuts() {
         {QKeySequence("Ctrl+R"),
          [this, &loop] {
              const int slot = m_dlg.View().CurrentSlot();
-             loop.Post(m_dlg.Recording().IsRunning(kRecVideo, slot) ? kMsgStopManualRecording
-                                                                    : kMsgStartManualRecording,
+             loop.Post(m_dlg.Recording().IsRunning(EVideoKind::Video, slot)
+                           ? kMsgStopManualRecording
+                           : kMsgStartManualRecording,
                        0, slot);
          }},
         {QKeySequence(Qt::Key_PageDown), [&loop] { loop.Post(kMsgNextSlot); }},

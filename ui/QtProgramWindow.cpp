@@ -1,6 +1,6 @@
 #include "ui/QtProgramWindow.h"
 
-#include "app/AppName.h"
+#include "base/AppName.h"
 #include "app/MainDlg.h"
 #include "ui/MainWindow.h"
 #include "ui/QtLoopAdapter.h"

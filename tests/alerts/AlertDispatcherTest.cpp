@@ -53,12 +53,16 @@ public:
     int Snapshot(int slot) override { return Add("snapshot", slot); }
     int OpenUrl(int slot) override { return Add("url", slot); }
     int RunProgram(int slot) override { return Add("program", slot); }
-    void StartAlertRecording(int slot, const std::string& cause, int seconds) override {
-        Add("record " + cause + " " + std::to_string(seconds), slot);
+    void StartAlertRecording(int slot, EVideoKind cause, int seconds) override {
+        Add(std::string("record ") + VideoKindName(cause) + " " + std::to_string(seconds), slot);
     }
     void FinishDueRecordings(int slot) override { ++finishCalls[slot]; }
-    void MailAlert(int slot, const std::string& cause) override { Add("mail " + cause, slot); }
-    void FtpAlert(int slot, const std::string& cause) override { Add("ftp " + cause, slot); }
+    void MailAlert(int slot, EVideoKind cause) override {
+        Add(std::string("mail ") + VideoKindName(cause), slot);
+    }
+    void FtpAlert(int slot, EVideoKind cause) override {
+        Add(std::string("ftp ") + VideoKindName(cause), slot);
+    }
 
     int Add(const std::string& what, int slot) {
         events.push_back(what + (slot == 0 ? "" : " slot " + std::to_string(slot)));
@@ -143,6 +147,24 @@ TEST_F(AlertDispatcherTest, MotionStartsTheCheckedAlertsInTheirFixedOrderEachLog
     };
     EXPECT_EQ(TakeEvents(), expected);
     EXPECT_TRUE(m_locks.AllLocked(0));
+}
+
+TEST_F(AlertDispatcherTest, TheMotionHookNamesTheSlotOnceForEachMotionThatStartsAlerts) {
+    std::vector<int> marked;
+    m_dispatcher.RuleHooks().motionStarted = [&](int slot) { marked.push_back(slot); };
+    // Motion with no box ticked starts nothing, so nothing is marked.
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_TRUE(marked.empty());
+
+    Door().m_motionSound = Door().m_motionSnapshot = 1;
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_EQ(marked, std::vector<int>({0}));
+    // The locked kinds start nothing on the next motion: no mark either.
+    ShowChange();
+    m_dispatcher.OnCameraTick();
+    EXPECT_EQ(marked, std::vector<int>({0}));
 }
 
 TEST_F(AlertDispatcherTest, MotionWithNoCheckBoxReplacesTheReferenceAndLogsNothing) {

@@ -49,13 +49,13 @@ public:
     struct SStart {
         int slot;
         EVideoKind kind;
-        EClipAction action;
+        EPostAction action;
         int seconds;
     };
 
     explicit CFakeClipRecorder(std::string folder) : m_folder(std::move(folder)) {}
 
-    std::string StartAlertClip(int slot, EVideoKind kind, EClipAction action,
+    std::string StartAlertClip(int slot, EVideoKind kind, EPostAction action,
                                int seconds) override {
         m_starts.push_back({slot, kind, action, seconds});
         if (m_refuse)

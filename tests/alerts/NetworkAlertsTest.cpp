@@ -100,7 +100,7 @@ TEST_F(NetworkAlertsTest, ASnapshotAlertIsMailedOnAWorker) {
     CSmtpPeer peer({"--user", "cam@vigilo.test"});
     PointMailAt(Alert(), peer.Port());
 
-    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 1);
     const std::string snapshot = OnlySnapshot();
     ASSERT_FALSE(snapshot.empty());
     // The call only wrote the snapshot; the line follows the mail.
@@ -143,7 +143,7 @@ TEST_F(NetworkAlertsTest, MailThatCannotGoOutIsLoggedWithItsReason) {
         Alert().m_mailServer = c.server;
         Alert().m_mailPassword = c.password;
 
-        ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+        ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 1);
         Settle();
         const std::vector<std::string> texts = LogTexts();
         ASSERT_EQ(texts.size(), c.failure ? 2u : 1u);
@@ -162,9 +162,9 @@ TEST_F(NetworkAlertsTest, AnAlertWithoutAPictureSendsNothing) {
     CSmtpPeer peer({"--user", "cam@vigilo.test"});
     PointMailAt(Alert(), peer.Port());
     m_devices.Source(0)->Close();
-    EXPECT_EQ(m_net.MailAlert(0, "motion"), 0);
-    EXPECT_EQ(m_net.FtpAlert(0, "motion"), 0);
-    EXPECT_EQ(m_net.MailAlert(7, "motion"), 0); // an empty slot
+    EXPECT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 0);
+    EXPECT_EQ(m_net.FtpAlert(0, EVideoKind::Motion), 0);
+    EXPECT_EQ(m_net.MailAlert(7, EVideoKind::Motion), 0); // an empty slot
     EXPECT_EQ(m_runner.Busy(), 0u);
     EXPECT_TRUE(LogTexts().empty());
 }
@@ -204,7 +204,7 @@ TEST_F(NetworkAlertsTest, ASnapshotAlertIsUploaded) {
     Alert().m_ftpDir = "/cam";
     Alert().m_ftpUsePrefix = 1;
 
-    ASSERT_EQ(m_net.FtpAlert(4, "motion"), 1);
+    ASSERT_EQ(m_net.FtpAlert(4, EVideoKind::Motion), 1);
     EXPECT_TRUE(LogTexts().empty());
     Settle();
     const std::string snapshot = OnlySnapshot();
@@ -232,7 +232,7 @@ TEST_F(NetworkAlertsTest, FailedUploadsAreLoggedAsFailed) {
         PointFtpAt(Alert(), peer.Port());
         Alert().m_ftpUser = c.user;
         Alert().m_ftpPassword = c.password;
-        ASSERT_EQ(m_net.FtpAlert(0, "period"), 1);
+        ASSERT_EQ(m_net.FtpAlert(0, EVideoKind::Period), 1);
         Settle();
         const std::vector<std::string> texts = LogTexts();
         ASSERT_EQ(texts.size(), 2u);
@@ -249,10 +249,10 @@ TEST_F(NetworkAlertsTest, AVideoMailIsSentWhenItsRecordingHasEnded) {
     Alert().m_mailAttachment = 1;
     Alert().m_mailVideoDuration = 20;
 
-    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 1);
     ASSERT_EQ(m_recorder.m_starts.size(), 1u);
     EXPECT_EQ(m_recorder.m_starts[0].kind, EVideoKind::Motion);
-    EXPECT_EQ(m_recorder.m_starts[0].action, EClipAction::Email);
+    EXPECT_EQ(m_recorder.m_starts[0].action, EPostAction::Email);
     EXPECT_EQ(m_recorder.m_starts[0].seconds, 20);
     const std::string clip = m_recorder.LastVideoFile(0);
     EXPECT_EQ(LogTexts(),
@@ -264,11 +264,11 @@ TEST_F(NetworkAlertsTest, AVideoMailIsSentWhenItsRecordingHasEnded) {
     EXPECT_TRUE(std::filesystem::is_empty(m_sys.m_general.m_snapshotDir));
 
     // A manual recording's end, or a failed merge, is not this clip's end.
-    m_net.RecordingFinished(1, 0, "other.avi");
-    m_net.RecordingFinished(0, 0, "");
+    m_net.RecordingFinished(EVideoKind::Video, 0, "other.avi");
+    m_net.RecordingFinished(EVideoKind::Cache, 0, "");
     EXPECT_TRUE(m_net.HasPendingClip(0, EVideoKind::Motion));
 
-    m_net.RecordingFinished(4, 0, m_recorder.End());
+    m_net.RecordingFinished(EVideoKind::Motion, 0, m_recorder.End());
     EXPECT_FALSE(m_net.HasPendingClip(0, EVideoKind::Motion));
     EXPECT_EQ(LogTexts().size(), 1u); // not before the mail went out
     Settle();
@@ -277,20 +277,20 @@ TEST_F(NetworkAlertsTest, AVideoMailIsSentWhenItsRecordingHasEnded) {
               "Alert service [Motion Detection] - Send the email with the video file " + clip);
 
     // Each clip is sent once.
-    m_net.RecordingFinished(4, 0, clip);
+    m_net.RecordingFinished(EVideoKind::Motion, 0, clip);
     EXPECT_EQ(m_runner.Busy(), 0u);
 
     // A clip that ended waits for its merge while the next one records: each
     // is sent when its own end is reported.
-    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 1);
     const std::string first = m_recorder.End();
-    ASSERT_EQ(m_net.MailAlert(0, "motion"), 1);
+    ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Motion), 1);
     const std::string second = m_recorder.End();
     ASSERT_NE(first, second);
-    m_net.RecordingFinished(4, 0, first);
+    m_net.RecordingFinished(EVideoKind::Motion, 0, first);
     Settle();
     EXPECT_TRUE(m_net.HasPendingClip(0, EVideoKind::Motion));
-    m_net.RecordingFinished(4, 0, second);
+    m_net.RecordingFinished(EVideoKind::Motion, 0, second);
     Settle();
     EXPECT_FALSE(m_net.HasPendingClip(0, EVideoKind::Motion));
     EXPECT_EQ(ReadWholeFile(peer.Message(2)["attachments"][0]["path"]), ReadWholeFile(first));
@@ -308,8 +308,8 @@ TEST_F(NetworkAlertsTest, OneClipServesBothTheMailAndTheUpload) {
     Alert().m_ftpFileType = 1;
 
     // The dispatcher's order: FTP first, then e-mail, on the same recording.
-    ASSERT_EQ(m_net.FtpAlert(0, "period"), 1);
-    ASSERT_EQ(m_net.MailAlert(0, "period"), 1);
+    ASSERT_EQ(m_net.FtpAlert(0, EVideoKind::Period), 1);
+    ASSERT_EQ(m_net.MailAlert(0, EVideoKind::Period), 1);
     const std::string clip = m_recorder.LastVideoFile(0);
     EXPECT_EQ(LogTexts().front(), "Alert service - Start to record the video file " + clip +
                                       " which will be upload to the FTP server after finishing "
@@ -330,7 +330,7 @@ TEST_F(NetworkAlertsTest, OneClipServesBothTheMailAndTheUpload) {
     // A recording that cannot start says so and arms nothing.
     m_log.DiscardUnsaved();
     m_recorder.m_refuse = true;
-    EXPECT_EQ(m_net.FtpAlert(0, "scheduler"), 0);
+    EXPECT_EQ(m_net.FtpAlert(0, EVideoKind::Scheduler), 0);
     EXPECT_EQ(LogTexts(),
               std::vector<std::string>({"Alert service - Start to record the video file "
                                         "which will be upload to the FTP server after "
@@ -437,7 +437,7 @@ TEST_F(NetworkAlertsTest, TestMailChecksThePageAndReportsTheOutcome) {
 
     // The video choice sends the slot's last clip.
     m_log.DiscardUnsaved();
-    m_recorder.StartAlertClip(0, EVideoKind::Motion, EClipAction::Email, 10);
+    m_recorder.StartAlertClip(0, EVideoKind::Motion, EPostAction::Email, 10);
     const std::string clip = m_recorder.End();
     CAlertType page;
     PointMailAt(page, peer.Port());

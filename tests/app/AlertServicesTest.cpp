@@ -72,9 +72,9 @@ TEST_F(AlertServicesTest, StoppingTheServicesEndsOnlyTheAlertRecordings) {
     CCameraData camera;
     camera.m_name = "Yard";
     SetCameras({camera, camera});
-    for (int kind = 0; kind < kRecKindCount; ++kind) {
-        m_recording.MarkStarted(static_cast<ERecordKind>(kind), 0);
-        m_recording.MarkStarted(static_cast<ERecordKind>(kind), 1);
+    for (int kind = 0; kind < kVideoKindCount; ++kind) {
+        m_recording.MarkStarted(static_cast<EVideoKind>(kind), 0);
+        m_recording.MarkStarted(static_cast<EVideoKind>(kind), 1);
     }
     Send(kMsgStartAlertServices, 0);
     Send(kMsgStartAlertServices, 1);
@@ -82,13 +82,13 @@ TEST_F(AlertServicesTest, StoppingTheServicesEndsOnlyTheAlertRecordings) {
     EXPECT_FALSE(m_alerts.IsOn(0));
     EXPECT_TRUE(m_alerts.IsOn(1));
 
-    EXPECT_FALSE(m_recording.IsRunning(kRecMotion, 0));
-    EXPECT_FALSE(m_recording.IsRunning(kRecPeriod, 0));
-    EXPECT_FALSE(m_recording.IsRunning(kRecScheduler, 0));
-    EXPECT_TRUE(m_recording.IsRunning(kRecVideo, 0));
-    EXPECT_TRUE(m_recording.IsRunning(kRecCache, 0));
-    for (int kind = 0; kind < kRecKindCount; ++kind) {
-        EXPECT_TRUE(m_recording.IsRunning(static_cast<ERecordKind>(kind), 1)) << kind;
+    EXPECT_FALSE(m_recording.IsRunning(EVideoKind::Motion, 0));
+    EXPECT_FALSE(m_recording.IsRunning(EVideoKind::Period, 0));
+    EXPECT_FALSE(m_recording.IsRunning(EVideoKind::Scheduler, 0));
+    EXPECT_TRUE(m_recording.IsRunning(EVideoKind::Video, 0));
+    EXPECT_TRUE(m_recording.IsRunning(EVideoKind::Cache, 0));
+    for (int kind = 0; kind < kVideoKindCount; ++kind) {
+        EXPECT_TRUE(m_recording.IsRunning(static_cast<EVideoKind>(kind), 1)) << kind;
     }
     EXPECT_EQ(m_log.back(), "Stop alert services for the camera - Yard successfully.");
 }

@@ -82,7 +82,7 @@ TEST_F(NetworkAlertsServiceTest, ASilentServerDoesNotHoldUpTheCameraTicks) {
     PointMailAt(Door().m_alertType, stalled.Port());
     m_loop.StartTimer(kTimerCameraTick, 100, kMsgCameraTick);
 
-    ASSERT_EQ(m_service.Alerts().MailAlert(0, "motion"), 1);
+    ASSERT_EQ(m_service.Alerts().MailAlert(0, EVideoKind::Motion), 1);
     // A second of ticks while the server keeps the message unanswered.
     m_loop.RunFor(1000);
     EXPECT_EQ(m_ticks, 10);
@@ -109,9 +109,9 @@ TEST_F(NetworkAlertsServiceExitTest, TheExitDoesNotWaitForAHungServer) {
     PointMailAt(Door().m_alertType, stalled.Port());
     CFtpPeer ftp;
     PointFtpAt(Door().m_alertType, ftp.Port());
-    ASSERT_EQ(m_service.Alerts().MailAlert(0, "motion"), 1);
-    ASSERT_EQ(m_service.Alerts().MailAlert(0, "motion"), 1);
-    ASSERT_EQ(m_service.Alerts().FtpAlert(0, "motion"), 1);
+    ASSERT_EQ(m_service.Alerts().MailAlert(0, EVideoKind::Motion), 1);
+    ASSERT_EQ(m_service.Alerts().MailAlert(0, EVideoKind::Motion), 1);
+    ASSERT_EQ(m_service.Alerts().FtpAlert(0, EVideoKind::Motion), 1);
 
     const auto start = std::chrono::steady_clock::now();
     m_service.Stop();
@@ -120,7 +120,7 @@ TEST_F(NetworkAlertsServiceExitTest, TheExitDoesNotWaitForAHungServer) {
     m_loop.ProcessPending();
     EXPECT_EQ(m_service.Runner().Busy(), 0u);
     m_log.DiscardUnsaved();
-    EXPECT_EQ(m_service.Alerts().FtpAlert(0, "motion"), 1);
+    EXPECT_EQ(m_service.Alerts().FtpAlert(0, EVideoKind::Motion), 1);
     // The upload's failed line and its reason, at once.
     ASSERT_EQ(LogTexts().size(), 2u);
     EXPECT_EQ(LogTexts()[0], "Alert service - FTP upload : snap shot the file" +

@@ -58,17 +58,6 @@ TEST(ProgramFolderTest, FirstGivenSourceWins) {
     }
 }
 
-TEST(ProgramFolderTest, ProgramDirOption) {
-    const char* spaced[] = {"vigilo", "--headless", "--program-dir", "/srv/cam"};
-    EXPECT_EQ(ProgramDirArgument(4, spaced), "/srv/cam");
-    const char* joined[] = {"vigilo", "--program-dir=/srv/cam two", "--demo"};
-    EXPECT_EQ(ProgramDirArgument(3, joined), "/srv/cam two");
-    const char* dangling[] = {"vigilo", "--program-dir"};
-    EXPECT_EQ(ProgramDirArgument(2, dangling), "");
-    const char* none[] = {"vigilo", "--demo"};
-    EXPECT_EQ(ProgramDirArgument(2, none), "");
-}
-
 TEST(ProgramFolderTest, ThisProcess) {
     const std::string exe = ExecutablePath();
     ASSERT_FALSE(exe.empty());

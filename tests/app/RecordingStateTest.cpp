@@ -103,7 +103,7 @@ protected:
 TEST_F(RecordingStateTest, TheRecordButtonStartsAndStopsWithTheClockAndItsIdleCheck) {
     EXPECT_EQ(Send(kMsgStartManualRecording, 0), 0);
     EXPECT_EQ(LastLog(), "Start to record video for the camera:Front successfully.");
-    EXPECT_TRUE(m_recording->IsRunning(kRecVideo, 0));
+    EXPECT_TRUE(m_recording->IsRunning(EVideoKind::Video, 0));
     EXPECT_TRUE(Recorder().IsClockRunning());
     EXPECT_TRUE(Running(kTimerRecordingIdle));
     Tick();
@@ -133,15 +133,16 @@ TEST_F(RecordingStateTest, TheRecordButtonStartsAndStopsWithTheClockAndItsIdleCh
 TEST_F(RecordingStateTest, TheSpaceCheckStopsEveryRecordingWhenTheDiskRunsLow) {
     ASSERT_EQ(Send(kMsgStartManualRecording, 1), 0);
     EXPECT_FALSE(Running(kTimerFreeSpaceGuard)) << "manual recordings start no check";
-    ASSERT_EQ(m_recording->StartAlertRecording(0, "video", "motion"), 1);
+    ASSERT_EQ(m_recording->StartAlertRecording(0, EPostAction::Video, EVideoKind::Motion), 1);
     EXPECT_TRUE(Running(kTimerFreeSpaceGuard));
     m_loop.RunFor(100);
-    EXPECT_TRUE(m_recording->IsRunning(kRecMotion, 0)) << "a failing query never stops anything";
+    EXPECT_TRUE(m_recording->IsRunning(EVideoKind::Motion, 0))
+        << "a failing query never stops anything";
 
     m_freeSpace.Set(10 * 1024);
     m_loop.RunFor(33);
-    EXPECT_FALSE(m_recording->IsRunning(kRecMotion, 0));
-    EXPECT_FALSE(m_recording->IsRunning(kRecVideo, 1));
+    EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Motion, 0));
+    EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Video, 1));
     EXPECT_EQ(LastLog(), "Stop video recording of the camera - Back successfully.");
     EXPECT_EQ(Recorder().LastRecordFile(0), Recorder().Writer(0, EVideoKind::Motion).GetFileName());
     EXPECT_TRUE(Running(kTimerFreeSpaceGuard)) << "the check runs on until exit";
@@ -150,7 +151,7 @@ TEST_F(RecordingStateTest, TheSpaceCheckStopsEveryRecordingWhenTheDiskRunsLow) {
     m_sys.m_general.m_videoFreeSpaceCheck = 0;
     m_loop.StopTimer(kTimerFreeSpaceGuard);
     m_clock.Advance(1000);
-    ASSERT_EQ(m_recording->StartAlertRecording(0, "email", "period"), 1);
+    ASSERT_EQ(m_recording->StartAlertRecording(0, EPostAction::Email, EVideoKind::Period), 1);
     EXPECT_FALSE(Running(kTimerFreeSpaceGuard));
 }
 
@@ -163,21 +164,21 @@ TEST_F(RecordingStateTest, TheCacheTurnsOverOnItsTimerAndMergesAnnounceTheirEnd)
         [&](int result, int slot) { finished.emplace_back(result, slot); });
     m_recording->Start();
     EXPECT_TRUE(Running(kTimerSegmentRotation));
-    EXPECT_TRUE(m_recording->IsRunning(kRecCache, 0));
-    EXPECT_FALSE(m_recording->IsRunning(kRecCache, 1));
+    EXPECT_TRUE(m_recording->IsRunning(EVideoKind::Cache, 0));
+    EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Cache, 1));
     for (int second = 0; second < 3; ++second) {
         Tick();
         m_loop.RunFor(1000);
     }
     EXPECT_EQ(Recorder().Segments(0).size(), 3u);
 
-    ASSERT_EQ(m_recording->StartAlertRecording(0, "video", "motion"), 1);
+    ASSERT_EQ(m_recording->StartAlertRecording(0, EPostAction::Video, EVideoKind::Motion), 1);
     Tick();
     m_loop.RunFor(1000);
-    EXPECT_EQ(m_recording->IsRecordingDue(kRecMotion, 0), 0);
+    EXPECT_EQ(m_recording->IsRecordingDue(EVideoKind::Motion, 0), 0);
     Tick();
     m_loop.RunFor(1000);
-    ASSERT_EQ(m_recording->IsRecordingDue(kRecMotion, 0), 1);
+    ASSERT_EQ(m_recording->IsRecordingDue(EVideoKind::Motion, 0), 1);
     EXPECT_EQ(Send(kMsgStopMotionRecording, 0), 0);
     // The merge thread reports through the loop.
     ASSERT_TRUE(HandlePostsUntil([&] { return !finished.empty(); }));
@@ -197,7 +198,7 @@ TEST_F(RecordingStateTest, TheCacheTurnsOverOnItsTimerAndMergesAnnounceTheirEnd)
     m_loop.RunFor(1000);
     m_recording->Stop();
     EXPECT_EQ(LastLog(), "Stop video recording of the camera - Front successfully.");
-    EXPECT_FALSE(m_recording->IsRunning(kRecVideo, 0));
+    EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Video, 0));
     EXPECT_FALSE(Recorder().IsClockRunning());
     for (unsigned timer : {kTimerSegmentRotation, kTimerRecordingIdle, kTimerFreeSpaceGuard})
         EXPECT_FALSE(Running(timer)) << timer;
@@ -226,7 +227,7 @@ TEST_F(RecordingStateTest, AFullDiskClosesTheRecordingWithALogLine) {
             m_pacer->WaitIdle();
             m_loop.ProcessPending();
         }
-        const bool closed = LastLog() == line && m_recording->IsRunning(kRecVideo, 0) &&
+        const bool closed = LastLog() == line && m_recording->IsRunning(EVideoKind::Video, 0) &&
                             !Recorder().Writer(0, EVideoKind::Video).IsOpen();
         ::_exit(closed ? 0 : 2);
     }
@@ -242,13 +243,13 @@ TEST(RecordingStateFlagsTest, WithoutWiringOnlyFlagsAreKept) {
     CRecordingState recording(loop);
     CMessageRouter router;
     recording.RegisterRoutes(router);
-    recording.MarkStarted(kRecMotion, 3);
-    EXPECT_TRUE(recording.IsRunning(kRecMotion, 3));
+    recording.MarkStarted(EVideoKind::Motion, 3);
+    EXPECT_TRUE(recording.IsRunning(EVideoKind::Motion, 3));
     EXPECT_TRUE(recording.AnyUserRecording());
-    recording.StopRecording(kRecMotion, 3);
-    EXPECT_FALSE(recording.IsRunning(kRecMotion, 3));
+    recording.StopRecording(EVideoKind::Motion, 3);
+    EXPECT_FALSE(recording.IsRunning(EVideoKind::Motion, 3));
     EXPECT_EQ(router.Route(kMsgStartManualRecording, 0, 0), -1);
-    EXPECT_FALSE(recording.IsRunning(kRecVideo, 0));
+    EXPECT_FALSE(recording.IsRunning(EVideoKind::Video, 0));
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(SchedulerRules, EndsTheFiredEntryWhenAnActionMovedIt) {
     class CRemovingActions : public CRecordingActions {
     public:
         explicit CRemovingActions(std::vector<std::string>& list) : m_list(list) {}
-        void FireAlert(EAlertKind kind, int slot, ERuleCause cause) override {
+        void FireAlert(EAlertKind kind, int slot, EVideoKind cause) override {
             CRecordingActions::FireAlert(kind, slot, cause);
             if (!m_list.empty()) {
                 m_list.erase(m_list.begin());

@@ -31,14 +31,21 @@ inline const char* KindName(EAlertKind kind) {
     return kNames[static_cast<int>(kind)];
 }
 
+// The rules fire for these two causes only.
+inline const char* CauseName(EVideoKind cause) {
+    return cause == EVideoKind::Period      ? "period"
+           : cause == EVideoKind::Scheduler ? "scheduler"
+                                            : "?";
+}
+
 // Writes down every request as one line, in order, and answers the
 // monitoring messages as told.
 class CRecordingActions : public CTimeRuleActions {
 public:
     void Log(const std::string& text) override { calls.push_back("log " + text); }
-    void FireAlert(EAlertKind kind, int slot, ERuleCause cause) override {
+    void FireAlert(EAlertKind kind, int slot, EVideoKind cause) override {
         calls.push_back(std::string("fire ") + KindName(kind) + " " + std::to_string(slot) + " " +
-                        CauseText(cause));
+                        CauseName(cause));
     }
     long StartMonitoring(int slot) override {
         calls.push_back("start " + std::to_string(slot));

@@ -69,7 +69,7 @@ protected:
 TEST_F(VideoRecorderTest, TwoKindsOfOneSlotGetTheSameCaptionedFrames) {
     Camera(0).m_preEventButton = 1; // keeps the cache running without merging the motion clip
     m_recorder->StartSegmentCache();
-    ASSERT_EQ(m_recorder->StartAlertRecording(0, "video", "motion"), 1);
+    ASSERT_EQ(m_recorder->StartAlertRecording(0, EPostAction::Video, EVideoKind::Motion), 1);
     EXPECT_EQ(LastLog(),
               "Alert service - Start to record the video file " + m_recorder->CurrentFile(0));
     for (int i = 0; i < 3; ++i) {
@@ -190,9 +190,9 @@ TEST_F(VideoRecorderTest, AlertClipsAreDueAtTheirLength) {
     Camera(0).m_alertType.m_mailVideoDuration = 10;
     Camera(0).m_alertType.m_ftpVideoDuration = 4;
     Camera(0).m_alertType.m_videoDuration = 6;
-    ASSERT_EQ(m_recorder->StartAlertRecording(0, "email", "motion"), 1);
-    ASSERT_EQ(m_recorder->StartAlertRecording(0, "ftp", "period"), 1);
-    ASSERT_EQ(m_recorder->StartAlertRecording(0, "video", "scheduler"), 1);
+    ASSERT_EQ(m_recorder->StartAlertRecording(0, EPostAction::Email, EVideoKind::Motion), 1);
+    ASSERT_EQ(m_recorder->StartAlertRecording(0, EPostAction::Ftp, EVideoKind::Period), 1);
+    ASSERT_EQ(m_recorder->StartAlertRecording(0, EPostAction::Video, EVideoKind::Scheduler), 1);
     struct SStep {
         int advanceMs;
         int motion, period, scheduler;
@@ -227,8 +227,8 @@ TEST_F(VideoRecorderTest, TheClockStopsWhenIdleAndStartsAgainWithTheNextRecordin
 TEST_F(VideoRecorderTest, LowSpaceAndExitStopRecordingsInTheirOrder) {
     ASSERT_EQ(m_recorder->StartManual(1), 0);
     ASSERT_EQ(m_recorder->StartManual(0), 0);
-    m_recorder->StartAlertRecording(0, "video", "motion");
-    m_recorder->StartAlertRecording(1, "video", "period");
+    m_recorder->StartAlertRecording(0, EPostAction::Video, EVideoKind::Motion);
+    m_recorder->StartAlertRecording(1, EPostAction::Video, EVideoKind::Period);
     EXPECT_EQ(m_events.m_spaceChecks, 2);
     std::vector<std::pair<EVideoKind, int>> stops;
     m_recorder->ForEachRecordingToStop(
@@ -270,7 +270,7 @@ TEST_F(VideoRecorderTest, TheCacheKeepsItsNewestSegmentsUnlessAMergeWaitsForThem
 
     // A motion clip with pre-event video: the segments stay while it records.
     Tick();
-    ASSERT_EQ(m_recorder->StartAlertRecording(0, "video", "motion"), 1);
+    ASSERT_EQ(m_recorder->StartAlertRecording(0, EPostAction::Video, EVideoKind::Motion), 1);
     EXPECT_TRUE(m_recorder->IsMergePending(0));
     for (int second = 0; second < 2; ++second) {
         Tick();

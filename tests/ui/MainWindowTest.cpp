@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, ExitAsksThroughAQtMessageBoxNamingWhatStops) {
     m_dlg->Loop().Post(kMsgStartManualRecording, 0, 0);
     m_dlg->Loop().Post(kMsgStartAlertServices, 0, 0);
     Settle();
-    ASSERT_TRUE(m_dlg->Recording().IsRunning(kRecVideo, 0));
+    ASSERT_TRUE(m_dlg->Recording().IsRunning(EVideoKind::Video, 0));
     ASSERT_TRUE(m_dlg->Alerts().IsOn(0));
 
     for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, ExitAsksThroughAQtMessageBoxNamingWhatStops) {
                                       "will be stopped,do you want to exit?");
         EXPECT_EQ(m_dlg->IsClosed(), answer == QMessageBox::Ok);
     }
-    EXPECT_FALSE(m_dlg->Recording().IsRunning(kRecVideo, 0));
+    EXPECT_FALSE(m_dlg->Recording().IsRunning(EVideoKind::Video, 0));
 }
 
 TEST_F(MainWindowTest, ViewsSayWhyTheyHaveNoPicture) {
@@ -209,7 +209,7 @@ TEST_F(MainWindowTest, TheViewButtonsPostTheirMessagesAndTheMarksFollow) {
     EXPECT_TRUE(m_dlg->Alerts().IsOn(0));
     view->RecordButton()->click();
     Settle();
-    EXPECT_TRUE(m_dlg->Recording().IsRunning(kRecVideo, 0));
+    EXPECT_TRUE(m_dlg->Recording().IsRunning(EVideoKind::Video, 0));
     m_dlg->Loop().Send(kMsgStatusIconFirst, 0, 0);
     m_window->RefreshViews();
     EXPECT_EQ(view->Marks(), (CCameraView::SMarks{true, true, false, true}));
@@ -336,8 +336,8 @@ TEST_F(MainWindowTest, TheWindowIsDraggedByItsSkin) {
                       Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &press);
     const QPointF step(30, 20);
-    QMouseEvent drag(QEvent::MouseMove, inside + step, global + step, Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, inside + step, global + step, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &drag);
     EXPECT_EQ(m_window->pos(), QPoint(130, 120));
 }
