@@ -206,7 +206,12 @@ void CCameraView::SetSlot(int slot) {
 }
 
 int CCameraView::BarUsedWidth() const {
-    return m_bar->layout()->sizeHint().width();
+    // As when the slot has a camera, whether or not it has one now: what is
+    // placed beside the bar must not cover the buttons once one comes.
+    const QBoxLayout* layout = static_cast<const QBoxLayout*>(m_bar->layout());
+    const QMargins margins = layout->contentsMargins();
+    const int buttons = 4 * m_snapshot->width() + 4 * layout->spacing();
+    return margins.left() + buttons + 4 + m_markWidget->sizeHint().width() + margins.right();
 }
 
 std::vector<QWidget*> CCameraView::MarkWidgets() const {

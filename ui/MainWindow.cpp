@@ -292,12 +292,12 @@ void CMainWindow::ToggleFullScreen() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_skin = QPixmap();
-    showFullScreen();
-    // Without a window manager to honour the request the window takes the
-    // screen itself.
+    // The screen's size first, for a display without a window manager to
+    // honour the request; after it, a move or resize would end full screen.
     if (const QScreen* screen = this->screen()) {
         setGeometry(screen->geometry());
     }
+    showFullScreen();
     m_area->setGeometry(rect());
     // Floating at the bottom middle, clear of the captions at the top, and
     // gone while the pointer rests.
@@ -353,7 +353,8 @@ void CMainWindow::FollowMonitoring() {
         for (const std::string& url : MonitoringUrls(monitoring.ServerPort())) {
             urls << QString::fromStdString(url);
         }
-        const QString where = "Remote video monitoring: " + urls.join("  ");
+        // One address a line: a line break inside an address would hide it.
+        const QString where = "Remote video monitoring at " + urls.join("\n");
         QString text = where;
         if (openStarts != m_openStartsSeen && !m_openWarningShown) {
             m_openWarningShown = true;

@@ -139,6 +139,19 @@ void CScreenshots::MakeScript() {
         m_window.ToggleFullScreen();
         return kSettleMs;
     });
+    // Back from full screen, the menu still opens at its button.
+    m_script.push_back([this] {
+        QMetaObject::invokeMethod(m_window.Controls()->MenuButton(), "showMenu",
+                                  Qt::QueuedConnection);
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("after-full-screen-menu.png");
+        if (QMenu* menu = m_window.Controls()->MenuButton()->menu()) {
+            menu->close();
+        }
+        return kShortMs;
+    });
     // A snapshot: the view flashes and the status line names the file.
     m_script.push_back([this] {
         m_window.TakeSnapshot(1);
