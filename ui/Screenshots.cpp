@@ -3,6 +3,8 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ViewModes.h"
+#include "ui/CameraArea.h"
+#include "ui/CameraView.h"
 #include "ui/MainWindow.h"
 #include "ui/WindowControls.h"
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolTip>
 
 #include <cstdio>
 #include <filesystem>
@@ -159,6 +162,21 @@ void CScreenshots::MakeScript() {
     });
     m_script.push_back([this] {
         SaveWindow("snapshot.png");
+        return kShortMs;
+    });
+    // A state mark's tool tip, in the application's look.
+    m_script.push_back([this] {
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 1) {
+            QWidget* mark = views[1]->MarkWidgets()[1];
+            QToolTip::showText(mark->mapToGlobal(QPoint(mark->width() / 2, mark->height())),
+                               mark->toolTip(), mark);
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("tool-tip.png");
+        QToolTip::hideText();
         return kShortMs;
     });
     m_script.push_back([&loop] {

@@ -15,7 +15,8 @@ class QPixmap;
 // switches through the fifteen view modes and saves a PNG of the window in
 // each and one of the screen with the main menu opened from its button;
 // then full screen (its controls shown, and hidden after the pointer
-// rested), a snapshot's flash and status line, the welcome and
+// rested), a snapshot's flash and status line, a state mark's tool tip, the
+// welcome and
 // view-selection dialogs and a message box, and exits. Each picture is taken
 // once the views had time to show live frames.
 class CScreenshots {
