@@ -21,6 +21,9 @@ CCameraSetup::CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& noti
     // The display clock runs on its own thread; buffers are resized, and lost
     // inputs told, on this one.
     m_devices.SetSizeChanged([this](int device) { m_loop.Post(kMsgDeviceSizeChanged, 0, device); });
+    m_devices.SetFailureChanged([this](int device, int failure) {
+        m_loop.Post(kMsgDeviceFailureChanged, failure, device);
+    });
     m_devices.SetLiveChanged([this](int device, bool live) {
         m_loop.Post(kMsgDeviceLiveChanged, live ? 1 : 0, device);
     });
@@ -46,6 +49,11 @@ void CCameraSetup::RegisterRoutes(CMessageRouter& router) {
             m_openedForPreview[device] = false;
             m_devices.Close(device);
         }
+        return 0L;
+    });
+    // Device lParam's reason for giving no picture is now wParam.
+    router.Add(kMsgDeviceFailureChanged, [this](intptr_t failure, intptr_t device) {
+        OnFailureChanged(static_cast<int>(device), static_cast<EStreamFailure>(failure));
         return 0L;
     });
     // 2247: device lParam's source lost its input (wParam 0) or has it back.
@@ -239,6 +247,16 @@ void CCameraSetup::OnLiveChanged(int device, bool live) {
     } else {
         m_log("The video of the camera - " + name + " was lost; reconnecting.");
     }
+}
+
+void CCameraSetup::OnFailureChanged(int device, EStreamFailure failure) {
+    // Only a new reason is worth a line; pictures coming back are told by
+    // the live change.
+    if (device < 0 || device >= m_devices.RowCount() || failure == EStreamFailure::None) {
+        return;
+    }
+    m_log("No picture from the camera - " + CameraNameOfDevice(device) + ": " +
+          StreamFailureText(failure));
 }
 
 bool CCameraSetup::IsCameraLost(int camera) const {

@@ -80,6 +80,7 @@ private:
     // its source open (a scan drops those rows).
     void OpenNetworkCameras();
     void OnLiveChanged(int device, bool live);
+    void OnFailureChanged(int device, EStreamFailure failure);
     std::string CameraNameOfDevice(int device) const;
     std::string NowText() const;
 

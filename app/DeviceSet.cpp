@@ -51,6 +51,7 @@ int CDeviceSet::Scan(bool withDemo, int* errorCode) {
         oldLive[device] = m_live[device].load();
         m_refreshed[device].store(false);
         m_live[device].store(kLiveUnknown);
+        m_failureTold[device].store(0);
     }
 
     std::fill(std::begin(m_table), std::end(m_table), SCaptureDeviceInfo{});
@@ -103,6 +104,11 @@ CCaptureSource* CDeviceSet::Source(int device) {
 
 const CCaptureSource* CDeviceSet::Source(int device) const {
     return IsValidDevice(device) ? m_sources[device].get() : nullptr;
+}
+
+EStreamFailure CDeviceSet::Failure(int device) const {
+    const CCaptureSource* source = Source(device);
+    return source != nullptr ? source->LastFailure() : EStreamFailure::None;
 }
 
 const CFrameBuffer* CDeviceSet::FindCurrentFrame(int device) const {
@@ -183,6 +189,7 @@ int CDeviceSet::AddNetworkSource(std::unique_ptr<CCaptureSource> source) {
     m_sources[device] = std::move(source);
     m_refreshed[device].store(false);
     m_live[device].store(kLiveUnknown);
+    m_failureTold[device].store(0);
     ++m_networkCount;
     if (clockWasRunning) {
         StartDisplayClock();
@@ -210,6 +217,12 @@ void CDeviceSet::RefreshFrames() {
             if (m_liveChanged) {
                 m_liveChanged(device, false);
             }
+        }
+        // Each new reason is told once; a source that gives pictures again
+        // clears it, so the same failure later is told again.
+        const int failure = static_cast<int>(source->LastFailure());
+        if (m_failureTold[device].exchange(failure) != failure && m_failureChanged) {
+            m_failureChanged(device, failure);
         }
         if (Buffers(device).current.WriteFrom(*source) == CFrameBuffer::kWriteSizeChanged &&
             m_sizeChanged) {

@@ -35,6 +35,13 @@ public:
     // gets it back.
     using LiveChangedFn = std::function<void(int device, bool live)>;
     void SetLiveChanged(LiveChangedFn fn) { m_liveChanged = std::move(fn); }
+    // Told from the clock thread when a refreshed source's reason for giving
+    // no picture changes (EStreamFailure as int; None once pictures come).
+    using FailureChangedFn = std::function<void(int device, int failure)>;
+    void SetFailureChanged(FailureChangedFn fn) { m_failureChanged = std::move(fn); }
+    // Why the device's source last failed to give a picture; None while it
+    // gives them, and for a device without a source.
+    EStreamFailure Failure(int device) const;
     // The device has not lost its input (as the display clock last saw it); a
     // source that has not delivered yet counts as not lost.
     bool IsLive(int device) const {
@@ -119,11 +126,14 @@ private:
     static constexpr int kLiveYes = 1;
     static constexpr int kLiveLost = 0;
     std::array<std::atomic<int>, kSlotCount> m_live{};
+    // Per device: the failure the clock last told of.
+    std::array<std::atomic<int>, kSlotCount> m_failureTold{};
     std::unique_ptr<CPeriodicThread> m_displayClock;
     SourceFactory m_factory;
     PlatformScan m_scan;
     SizeChangedFn m_sizeChanged;
     LiveChangedFn m_liveChanged;
+    FailureChangedFn m_failureChanged;
 };
 
 // Stand-ins for what a machine may not have: the device scan and the display

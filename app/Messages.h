@@ -69,6 +69,9 @@ enum EMessage : unsigned {
     // Vigilo's own: an e-mail or FTP job on a worker thread ended; its outcome
     // waits in the network alerts' job runner.
     kMsgNetworkJobDone = 2248,
+    // Vigilo's own: device lParam's reason for giving no picture changed to
+    // wParam (EStreamFailure; None when pictures come again).
+    kMsgDeviceFailureChanged = 2255,
 };
 
 enum ETimer : unsigned {

@@ -4,6 +4,7 @@
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/MonitoringAddress.h"
 #include "app/ProgramFolder.h"
 #include "app/ShippedData.h"
 #include "app/SlotCameras.h"
@@ -27,17 +28,24 @@ CMonitoringService::CMonitoringService(const CSlotCameras& slots, const CViewSta
 void CMonitoringService::RegisterRoutes(CMessageRouter& router) {
     // 2190, 2191: start or stop monitoring slot lParam.
     router.Add(kMsgStartMonitoring, [this](intptr_t, intptr_t slot) {
-        return m_control.StartMonitoring(static_cast<int>(slot));
+        const long result = m_control.StartMonitoring(static_cast<int>(slot));
+        NoteServerStart();
+        return result;
     });
     router.Add(kMsgStopMonitoring, [this](intptr_t, intptr_t slot) {
-        return m_control.StopMonitoring(static_cast<int>(slot));
+        const long result = m_control.StopMonitoring(static_cast<int>(slot));
+        NoteServerStart();
+        return result;
     });
     // 2216 (timer 1006): the served pictures are written again.
     router.Add(kMsgPublishPictures,
                [this](intptr_t, intptr_t) { return m_control.PublishPictures(); });
     // 2214 (timer 1017): automatic start and stop by the hour table.
-    router.Add(kMsgMonitoringSchedule,
-               [this](intptr_t, intptr_t) { return m_control.AutoScheduleTick(); });
+    router.Add(kMsgMonitoringSchedule, [this](intptr_t, intptr_t) {
+        const long result = m_control.AutoScheduleTick();
+        NoteServerStart();
+        return result;
+    });
 }
 
 void CMonitoringService::Start() {
@@ -78,6 +86,7 @@ void CMonitoringService::SettingsAccepted() {
         Log(CMonitorControl::kWebFilesFailed);
         ShowMessage(CMonitorControl::kWebFilesFailed);
     }
+    NoteServerStart();
     const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
     if (settings.m_monitoringEnabled == 1 && settings.m_autoStart == 1) {
         StartWindowTimer(m_loop, kTimerMonitoringSchedule);
@@ -126,4 +135,13 @@ int StartMonitoringForOccupiedSlots(CEventLoop& loop, const CSlotCameras& slots)
         }
     }
     return started;
+}
+
+void CMonitoringService::NoteServerStart() {
+    const bool running = m_control.IsServerRunning();
+    if (running && !m_wasRunning && IsOpenToEveryone(m_sysData.m_remoteMonitor)) {
+        Log(kOpenMonitoringWarning);
+        ++m_openStarts;
+    }
+    m_wasRunning = running;
 }

@@ -40,6 +40,9 @@ public:
     // The port the server listens on; 0 while stopped.
     int ServerPort() const { return m_control.Server().Port(); }
     CMonitorControl& Control() { return m_control; }
+    // How often the server started with nobody asked to log in (each start
+    // logs kOpenMonitoringWarning); the window shows the warning once.
+    int OpenStarts() const { return m_openStarts; }
 
     // Before the monitoring settings dialog opens (2181): while any slot is
     // monitored the user is asked, and on OK every slot stops. False when
@@ -65,6 +68,8 @@ private:
     void ShowMessage(const std::string& text) override;
     void Log(const std::string& text) override;
     void RefreshDisplay() override;
+    // After anything that may have started the server.
+    void NoteServerStart();
 
     const CSlotCameras& m_slots;
     const CViewState& m_view;
@@ -75,6 +80,8 @@ private:
     LogFn m_log;
     PictureWriterFn m_writePicture;
     CMonitorControl m_control;
+    bool m_wasRunning = false;
+    int m_openStarts = 0;
 };
 
 // `vigilo --monitor`: starts monitoring (2190) for every occupied slot.

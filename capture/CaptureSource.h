@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Frame.h"
+#include "capture/StreamFailure.h"
 
 #include <atomic>
 #include <cstddef>
@@ -45,6 +46,9 @@ public:
     int Width() const { return Size().width; }
     int Height() const { return Size().height; }
     int LastError() const { return m_lastError.load(); }
+    // Why the latest attempt to get pictures failed; None while they come
+    // and for sources that cannot tell. Safe from any thread.
+    virtual EStreamFailure LastFailure() const { return EStreamFailure::None; }
 
     // The device row this source stands for; after a successful Open,
     // m_deviceId is the id that was opened.

@@ -88,7 +88,7 @@ public:
     int OpenAttempts() const { return m_openAttempts.load(); }
     // Why the latest attempt to open or read the input failed; None once it
     // delivers.
-    EStreamFailure LastFailure() const { return m_failure.load(); }
+    EStreamFailure LastFailure() const override { return m_failure.load(); }
     // Packets left undecoded because the reader had fallen behind.
     uint64_t PacketsDropped() const { return m_dropped.load(); }
 

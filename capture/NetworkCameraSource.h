@@ -55,6 +55,7 @@ public:
     bool IsStream() const { return m_mode.load() == kStream; }
     // Why the latest attempt gave no picture; None while pictures come.
     EStreamFailure Failure() const;
+    EStreamFailure LastFailure() const override { return Failure(); }
     // The same as a sentence for the user, "" when there is no failure.
     std::string FailureText() const;
     // Attempts that ended, failed or not: JPEG fetches and stream opens.

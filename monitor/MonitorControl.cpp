@@ -65,7 +65,14 @@ bool CMonitorControl::WriteFiles() {
     if (!settings.m_homeDir.empty()) {
         std::filesystem::create_directories(settings.m_homeDir, error);
     }
-    return WriteWebFiles(m_programFolder, settings, m_monitoredCount);
+    // The page's pictures are the monitored slots' in slot order.
+    std::vector<std::string> names;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (m_monitored[slot]) {
+            names.push_back(CameraName(slot));
+        }
+    }
+    return WriteWebFiles(m_programFolder, settings, m_monitoredCount, names);
 }
 
 long CMonitorControl::StartMonitoring(int slot) {

@@ -2,17 +2,25 @@
 
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "app/NoPictureReason.h"
 #include "config/ViewType.h"
 #include "media/Overlay.h"
 #include "ui/Icons.h"
+#include "ui/MainWindow.h"
+#include "ui/ViewCaption.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
 constexpr int kBarHeight = 24;
+// The selection border's width; pictures sit inside it, so it never cuts
+// through a caption.
+constexpr int kBorder = 2;
+constexpr int kFlashMs = 250;
 const QColor kGround(0x12, 0x12, 0x12);
 const QColor kCurrentBorder(0x3d, 0x8e, 0xd8);
 
@@ -28,31 +36,21 @@ bool Recording(const CMainDlg& dlg, int slot) {
 
 } // namespace
 
-// The four state marks, in one place and order in every mode: recording
-// (red), alert services armed, monitoring on, motion just seen. Dim when off.
-class CStateMarks : public QWidget {
+// One state mark: a small lit dot with its own tool tip and name, so each
+// can be pointed at and read out.
+class CStateMark : public QWidget {
 public:
     static constexpr int kDiameter = 9;
-    static constexpr int kGap = 4;
 
-    explicit CStateMarks(QWidget* parent) : QWidget(parent) {
-        setFixedSize(4 * kDiameter + 3 * kGap + 2, kDiameter + 2);
+    CStateMark(QWidget* parent, QString name, QColor colour)
+        : QWidget(parent), m_name(std::move(name)), m_colour(colour) {
+        setFixedSize(kDiameter + 2, kDiameter + 2);
+        Describe();
     }
-    void Set(const CCameraView::SMarks& marks) {
-        if (!(marks == m_marks)) {
-            m_marks = marks;
-            QStringList lit;
-            for (auto [on, name] : {std::pair{marks.recording, "recording"},
-                                    std::pair{marks.alerts, "alert services on"},
-                                    std::pair{marks.monitoring, "monitoring on"},
-                                    std::pair{marks.motion, "motion seen"}}) {
-                if (on) {
-                    lit << name;
-                }
-            }
-            const QString text = lit.isEmpty() ? "Idle" : lit.join(", ");
-            setToolTip(text);
-            setAccessibleName(text);
+    void Set(bool lit) {
+        if (lit != m_lit) {
+            m_lit = lit;
+            Describe();
             update();
         }
     }
@@ -61,21 +59,52 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const std::pair<bool, QColor> marks[] = {{m_marks.recording, QColor(0xe0, 0x1b, 0x24)},
-                                                 {m_marks.alerts, QColor(0xf6, 0xd3, 0x2d)},
-                                                 {m_marks.monitoring, QColor(0x33, 0xd1, 0x7a)},
-                                                 {m_marks.motion, QColor(0x62, 0xa0, 0xea)}};
-        int x = 1;
-        for (const auto& [lit, colour] : marks) {
-            painter.setPen(QPen(lit ? colour.lighter(130) : QColor(0x60, 0x60, 0x60), 1));
-            painter.setBrush(lit ? colour : QColor(0x30, 0x30, 0x30));
-            painter.drawEllipse(QRect(x, 1, kDiameter, kDiameter));
-            x += kDiameter + kGap;
-        }
+        painter.setPen(QPen(m_lit ? m_colour.lighter(130) : QColor(0x60, 0x60, 0x60), 1));
+        painter.setBrush(m_lit ? m_colour : QColor(0x30, 0x30, 0x30));
+        painter.drawEllipse(QRect(1, 1, kDiameter, kDiameter));
     }
 
 private:
-    CCameraView::SMarks m_marks;
+    void Describe() {
+        setToolTip(m_name + (m_lit ? "" : " (off)"));
+        setAccessibleName(m_name);
+        setAccessibleDescription(m_lit ? "On" : "Off");
+    }
+
+    QString m_name;
+    QColor m_colour;
+    bool m_lit = false;
+};
+
+// The four state marks, in one place and order in every mode: recording
+// (red), alert services armed, monitoring on, motion just seen. Dim when off.
+class CStateMarks : public QWidget {
+public:
+    static constexpr int kGap = 2;
+
+    explicit CStateMarks(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(kGap);
+        m_marks = {new CStateMark(this, "Recording", QColor(0xe0, 0x1b, 0x24)),
+                   new CStateMark(this, "Alert services armed", QColor(0xf6, 0xd3, 0x2d)),
+                   new CStateMark(this, "Remote monitoring on", QColor(0x33, 0xd1, 0x7a)),
+                   new CStateMark(this, "Motion detected", QColor(0x62, 0xa0, 0xea))};
+        for (CStateMark* mark : m_marks) {
+            layout->addWidget(mark);
+        }
+        setAccessibleName("State marks");
+    }
+    void Set(const CCameraView::SMarks& marks) {
+        m_marks[0]->Set(marks.recording);
+        m_marks[1]->Set(marks.alerts);
+        m_marks[2]->Set(marks.monitoring);
+        m_marks[3]->Set(marks.motion);
+    }
+    const std::array<CStateMark*, 4>& Marks() const { return m_marks; }
+
+private:
+    std::array<CStateMark*, 4> m_marks{};
 };
 
 QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
@@ -92,15 +121,17 @@ QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
     if (data.IsNotFound() || device < 0) {
         return "Not Found";
     }
+    // The reason of the source's last failed try, where it knows one.
+    const QString reason = NoPictureReason(dlg.Devices().Failure(device));
     if (dlg.Cameras().IsCameraLost(camera)) {
-        return "Reconnecting\u2026";
+        return reason.isEmpty() ? QString("Reconnecting\u2026") : reason + "\nReconnecting\u2026";
     }
     const CFrameBuffer* frame = dlg.Devices().FindCurrentFrame(device);
     if (frame == nullptr) {
         return "Not Found";
     }
     if (frame->Sequence() == 0) {
-        return "Connecting\u2026";
+        return reason.isEmpty() ? QString("Connecting\u2026") : reason;
     }
     return {};
 }
@@ -129,7 +160,14 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
     m_bar->setPalette(palette);
 
     CEventLoop& loop = m_dlg.Loop();
-    connect(m_snapshot, &QToolButton::clicked, this, [this] { m_dlg.SnapshotButton(m_slot); });
+    connect(m_snapshot, &QToolButton::clicked, this, [this] {
+        // The window shows what came of it; a view on its own only takes it.
+        if (auto* main = dynamic_cast<CMainWindow*>(window())) {
+            main->TakeSnapshot(m_slot);
+        } else {
+            m_dlg.SnapshotButton(m_slot);
+        }
+    });
     connect(m_record, &QToolButton::clicked, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartManualRecording : kMsgStopManualRecording, 0, m_slot);
     });
@@ -170,6 +208,20 @@ void CCameraView::SetSlot(int slot) {
     Refresh(true);
 }
 
+int CCameraView::BarUsedWidth() const {
+    // As when the slot has a camera, whether or not it has one now: what is
+    // placed beside the bar must not cover the buttons once one comes.
+    const QBoxLayout* layout = static_cast<const QBoxLayout*>(m_bar->layout());
+    const QMargins margins = layout->contentsMargins();
+    const int buttons = 4 * m_snapshot->width() + 4 * layout->spacing();
+    return margins.left() + buttons + 4 + m_markWidget->sizeHint().width() + margins.right();
+}
+
+std::vector<QWidget*> CCameraView::MarkWidgets() const {
+    const auto& marks = m_markWidget->Marks();
+    return {marks.begin(), marks.end()};
+}
+
 void CCameraView::SetCurrent(bool current) {
     if (current != m_current) {
         m_current = current;
@@ -178,7 +230,17 @@ void CCameraView::SetCurrent(bool current) {
 }
 
 QRect CCameraView::PictureArea() const {
-    return QRect(0, 0, width(), std::max(0, height() - kBarHeight));
+    return QRect(kBorder, kBorder, std::max(0, width() - 2 * kBorder),
+                 std::max(0, height() - kBarHeight - kBorder));
+}
+
+void CCameraView::Flash() {
+    m_flash = true;
+    update();
+    QTimer::singleShot(kFlashMs, this, [this] {
+        m_flash = false;
+        update();
+    });
 }
 
 void CCameraView::resizeEvent(QResizeEvent*) {
@@ -240,18 +302,16 @@ bool CCameraView::DrawFrame() {
         return false;
     }
     m_picture.setDevicePixelRatio(1.0);
-    // In a view smaller than the frame the caption shrinks with the picture,
-    // as far as it stays readable; larger views keep the set size.
+    // The caption scales with the picture, as it is on the frame, down to
+    // a size that stays readable; it stays on one line within the view.
     CCameraData caption = data;
     if (frameSize.width > 0 && caption.m_fontSize > 0) {
-        const double scale =
-            std::min(1.0, static_cast<double>(m_picture.width()) / ratio / frameSize.width);
-        caption.m_fontSize = static_cast<int>(
-            std::max(9.0, std::min<double>(caption.m_fontSize, caption.m_fontSize * scale)) *
-                ratio +
-            0.5);
+        const double scale = static_cast<double>(m_picture.width()) / ratio / frameSize.width;
+        caption.m_fontSize =
+            static_cast<int>(std::max(9.0, caption.m_fontSize * scale) * ratio + 0.5);
     }
-    DrawOverlay(caption, m_picture, SFrameSize{0, 0}, m_dlg.Clock().LocalTime());
+    const std::tm now = m_dlg.Clock().LocalTime();
+    DrawOverlay(FitCaption(caption, now, m_picture.width()), m_picture, SFrameSize{0, 0}, now);
     m_picture.setDevicePixelRatio(ratio);
     return true;
 }
@@ -326,7 +386,7 @@ void CCameraView::UpdateButtons() {
 void CCameraView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = PictureArea();
-    painter.fillRect(area, kGround);
+    painter.fillRect(QRect(0, 0, width(), area.bottom() + 1 + kBorder), kGround);
     if (!m_picture.isNull() && m_noPicture.isEmpty()) {
         const QSize shown = m_picture.deviceIndependentSize().toSize();
         QRect target(QPoint(0, 0), shown);
@@ -337,7 +397,12 @@ void CCameraView::paintEvent(QPaintEvent*) {
         QFont font = painter.font();
         font.setPixelSize(std::clamp(area.height() / 10, 11, 22));
         painter.setFont(font);
-        painter.drawText(area, Qt::AlignCenter, m_noPicture);
+        painter.drawText(area.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                         m_noPicture);
+    }
+    if (m_flash) {
+        // A snapshot was taken of this view.
+        painter.fillRect(area, QColor(255, 255, 255, 150));
     }
     if (m_current) {
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CMainDlg;
 class CStateMarks;
@@ -26,6 +27,13 @@ public:
     void SetSlot(int slot);
     int Slot() const { return m_slot; }
     void SetCurrent(bool current);
+    // A short flash over the picture: a snapshot of it was taken.
+    void Flash();
+    bool IsFlashing() const { return m_flash; }
+    // The width the bar's own buttons and marks take, from its left edge.
+    int BarUsedWidth() const;
+    // The four state marks, in drawing order.
+    std::vector<QWidget*> MarkWidgets() const;
     // Takes the slot's newest frame when a new one came (the display
     // clock's rate), and brings the marks and buttons up to date.
     void Refresh(bool force);
@@ -60,6 +68,7 @@ private:
     CMainDlg& m_dlg;
     int m_slot = -1;
     bool m_current = false;
+    bool m_flash = false;
     QImage m_picture;
     uint64_t m_sequence = 0;
     QString m_noPicture;

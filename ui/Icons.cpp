@@ -48,6 +48,8 @@ SIconName NameOf(EIcon icon) {
         return {"window-minimize-symbolic", "go-next"};
     case EIcon::Cycle:
         return {"media-playlist-repeat-symbolic", "go-next"};
+    case EIcon::More:
+        return {"view-more-symbolic", "view-more"};
     case EIcon::App:
         return {"", "vigilo"};
     }

@@ -21,6 +21,7 @@ enum class EIcon {
     Menu,
     Minimize,
     Cycle,
+    More,
     App,
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "ui/MainWindow.h"
 
 CMainMenu::CMainMenu(CMainDlg& dlg, QWidget* parent) : QMenu(parent), m_dlg(dlg) {
     setTitle("Menu");
@@ -75,8 +76,12 @@ QAction* CMainMenu::AddItem(QMenu* menu, const QString& text, unsigned message, 
             lParam = m_dlg.View().CurrentSlot();
         }
         if (message == kMsgSnapshotButton) {
-            // As the view's button: with its log line.
-            m_dlg.SnapshotButton(static_cast<int>(lParam));
+            // As the view's button: with its log line and its flash.
+            if (auto* window = dynamic_cast<CMainWindow*>(parentWidget())) {
+                window->TakeSnapshot(static_cast<int>(lParam));
+            } else {
+                m_dlg.SnapshotButton(static_cast<int>(lParam));
+            }
             return;
         }
         m_dlg.Loop().Post(message, wParam, lParam);

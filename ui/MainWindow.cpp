@@ -2,37 +2,45 @@
 
 #include "app/MainDlg.h"
 #include "app/Messages.h"
+#include "app/MonitoringAddress.h"
 #include "app/OutlineFile.h"
 #include "app/ProgramFolder.h"
 #include "app/ShippedData.h"
 #include "app/ViewCycling.h"
 #include "base/PathJoin.h"
 #include "ui/CameraArea.h"
+#include "ui/CameraView.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/Icons.h"
+#include "ui/Look.h"
 #include "ui/MainMenu.h"
+#include "ui/StatusLine.h"
 #include "ui/ViewSelectionDialog.h"
 #include "ui/WelcomeDialog.h"
 #include "ui/WindowControls.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
-#include <QShortcut>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
 namespace {
 
-// The smallest buttons a side margin's column of window buttons may have.
-constexpr int kControlsMinSide = 12;
-const QColor kSurround(0x16, 0x16, 0x16);
+const QColor kSurround = kLookWindow;
+// The height of a view's button bar.
+constexpr int kViewBarHeight = 24;
+constexpr int kStatusMs = 6000;
+constexpr int kMonitoringStatusMs = 12000;
 
 } // namespace
 
@@ -42,32 +50,36 @@ CMainWindow::CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* paren
     setWindowTitle(CMainDlg::kAppName);
     setWindowIcon(VigiloIcon(EIcon::App));
     setObjectName("mainWindow");
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, kSurround);
-    dark.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::ButtonText, QColor(0xdd, 0xdd, 0xdd));
-    dark.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
-    dark.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
-    setPalette(dark);
+    // The window's look is the application's, so what it opens matches it.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ApplyDarkLook(*app);
+    }
     m_area = new CCameraArea(dlg, this);
     m_controls = new CWindowControls(dlg, *this);
     m_menu = new CMainMenu(dlg, this);
     m_controls->MenuButton()->setMenu(m_menu);
     QToolButton* cycleButton = m_controls->CycleButton();
     connect(cycleButton, &QToolButton::toggled, this, [this] { UpdateCycling(); });
-    // What the window's buttons do is in the menu too, for the modes whose
-    // skin leaves room for only a few of them.
-    QAction* full = m_menu->ViewMenu()->addAction("Full screen");
-    full->setShortcut(QKeySequence(Qt::Key_F11));
-    full->setShortcutVisibleInContextMenu(true);
-    connect(full, &QAction::triggered, this, [this] { ToggleFullScreen(); });
+    m_status = new CStatusLine(this);
+    MakeShortcuts();
+    // The menu offers full screen with the window's own action: one action,
+    // so F11 is held once.
+    m_fullScreen->setShortcutVisibleInContextMenu(true);
+    m_menu->ViewMenu()->addAction(m_fullScreen);
     QAction* cycle = m_menu->ViewMenu()->addAction("Cycle through the cameras");
     cycle->setCheckable(true);
     connect(cycle, &QAction::toggled, cycleButton, &QToolButton::setChecked);
     connect(cycleButton, &QToolButton::toggled, cycle, &QAction::setChecked);
-    MakeShortcuts();
     MakeTray();
+    m_controlsIdle.setSingleShot(true);
+    connect(&m_controlsIdle, &QTimer::timeout, this, [this] {
+        const bool menuOpen = QApplication::activePopupWidget() != nullptr;
+        if (isFullScreen() && !menuOpen && !m_controls->underMouse()) {
+            m_controls->hide();
+        }
+    });
+    // Pointer movement over the full-screen window brings its controls back.
+    QCoreApplication::instance()->installEventFilter(this);
     m_mode = ViewModeForCode(1);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshViews(); });
@@ -82,32 +94,38 @@ CMainWindow::~CMainWindow() {
     }
 }
 
+QAction* CMainWindow::AddKeyAction(const QString& name, const QKeySequence& key,
+                                   std::function<void()> fn) {
+    auto* action = new QAction(name, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
+    m_keyActions.push_back(action);
+    return action;
+}
+
 void CMainWindow::MakeShortcuts() {
     CEventLoop& loop = m_dlg.Loop();
-    struct SKey {
-        QKeySequence keys;
-        std::function<void()> action;
-    };
-    const SKey keys[] = {
-        {QKeySequence("Ctrl+P"), [this] { m_dlg.SnapshotButton(m_dlg.View().CurrentSlot()); }},
-        {QKeySequence("Ctrl+R"),
-         [this, &loop] {
-             const int slot = m_dlg.View().CurrentSlot();
-             loop.Post(m_dlg.Recording().IsRunning(EVideoKind::Video, slot)
-                           ? kMsgStopManualRecording
-                           : kMsgStartManualRecording,
-                       0, slot);
-         }},
-        {QKeySequence(Qt::Key_PageDown), [&loop] { loop.Post(kMsgNextSlot); }},
-        {QKeySequence(Qt::Key_PageUp), [&loop] { loop.Post(kMsgPreviousSlot); }},
-        {QKeySequence(Qt::Key_F11), [this] { ToggleFullScreen(); }},
-        {QKeySequence("Ctrl+Q"), [&loop] { loop.Post(kMsgExit); }},
-        {QKeySequence(Qt::Key_F10), [this] { m_controls->MenuButton()->showMenu(); }},
-    };
-    for (const SKey& key : keys) {
-        auto* shortcut = new QShortcut(key.keys, this);
-        connect(shortcut, &QShortcut::activated, this, key.action);
-    }
+    AddKeyAction("Take a snapshot", QKeySequence("Ctrl+P"),
+                 [this] { TakeSnapshot(m_dlg.View().CurrentSlot()); });
+    AddKeyAction("Start or stop recording", QKeySequence("Ctrl+R"), [this, &loop] {
+        const int slot = m_dlg.View().CurrentSlot();
+        loop.Post(m_dlg.Recording().IsRunning(EVideoKind::Video, slot) ? kMsgStopManualRecording
+                                                               : kMsgStartManualRecording,
+                  0, slot);
+    });
+    AddKeyAction("Next camera", QKeySequence(Qt::Key_PageDown),
+                 [&loop] { loop.Post(kMsgNextSlot); });
+    AddKeyAction("Previous camera", QKeySequence(Qt::Key_PageUp),
+                 [&loop] { loop.Post(kMsgPreviousSlot); });
+    m_fullScreen =
+        AddKeyAction("Full screen", QKeySequence(Qt::Key_F11), [this] { ToggleFullScreen(); });
+    AddKeyAction("Exit", QKeySequence("Ctrl+Q"), [&loop] { loop.Post(kMsgExit); });
+    AddKeyAction("Menu", QKeySequence(Qt::Key_F10), [this] {
+        RevealControls();
+        m_controls->MenuButton()->showMenu();
+    });
 }
 
 // The icon is made even when no notification area runs yet: a desktop panel
@@ -173,20 +191,22 @@ void CMainWindow::ShowFallback(const SViewMode& mode) {
 }
 
 void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) {
-    const bool wasFull = isFullScreen();
-    hide();
+    // The window stays mapped through a switch and moves once: hiding it and
+    // moving it in steps left the window manager and Qt disagreeing on where
+    // it is, and menus and dialogs placed by that opened in the corner.
     m_mode = mode;
-    const QSize size(mode.width, mode.height);
-    if (wasFull) {
+    m_controlsIdle.stop();
+    if (isFullScreen()) {
         showNormal();
-        hide();
     }
+    const QSize size(mode.width, mode.height);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(size);
     m_area->setGeometry(mode.areaLeft, mode.areaTop, mode.areaWidth, mode.areaHeight);
     m_area->SetLayout(mode.area, m_dlg.View().CellCount());
     PlaceControls(mode);
+    PlaceStatusLine();
     LoadSkin(mode.skin, size);
     if (SkinHasOutline(mode.skin) && !outline.Spans().empty()) {
         // Each span is one row's visible run; rows come top down and runs
@@ -203,10 +223,10 @@ void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) 
         clearMask();
     }
     const SScreenSize screen = ScreenSize();
-    move(0, 0);
     move(std::max(0, (screen.width - size.width()) / 2),
          std::max(0, (screen.height - size.height()) / 2));
     UpdateCycling();
+    update();
     if (!m_positionRestored) {
         // The first mode of a run goes back where the user left the window,
         // and the start-up timers (1022, 1009) show or minimise it.
@@ -214,7 +234,9 @@ void CMainWindow::ApplyViewMode(const SViewMode& mode, const COutline& outline) 
         RestorePosition();
         return;
     }
-    show();
+    if (!isVisible()) {
+        show();
+    }
 }
 
 void CMainWindow::PlaceControls(const SViewMode& mode) {
@@ -223,24 +245,41 @@ void CMainWindow::PlaceControls(const SViewMode& mode) {
     // A column in the wider side margin, its buttons as large as it allows.
     const int margin = std::max(leftMargin, rightMargin);
     const int side = std::min(24, margin - 4);
-    if (side >= kControlsMinSide) {
-        m_controls->Arrange(true, side, false);
-        if (m_controls->Extent().height() + 8 > mode.height) {
-            m_controls->Arrange(true, side, true);
-        }
+    if (side >= CWindowControls::kMinSide) {
+        const bool compact =
+            CWindowControls::ExtentFor(true, side, false).height() + 8 > mode.height;
+        m_controls->Arrange(true, side, compact);
         const int left = rightMargin >= leftMargin ? mode.areaLeft + mode.areaWidth : 0;
         m_controls->move(left + (margin - m_controls->Extent().width()) / 2,
                          std::max(mode.areaTop, 4));
     } else {
-        // No margin holds them: the few that must stay at hand sit at the
-        // right end of the last view's button bar.
-        m_controls->Arrange(false, 20, true);
+        // No margin holds them: a row at the right end of the last view's
+        // button bar where it has room, else over the area's top right
+        // corner; the compact row where the whole one does not fit.
+        constexpr int kRowSide = kViewBarHeight - 4;
+        const auto& views = m_area->Views();
+        const int room =
+            views.empty() ? 0 : views.back()->width() - views.back()->BarUsedWidth() - 4;
+        const bool compact = CWindowControls::ExtentFor(false, kRowSide, false).width() > room;
+        m_controls->Arrange(false, kRowSide, compact);
         const QSize row = m_controls->Extent();
-        m_controls->move(mode.areaLeft + mode.areaWidth - row.width() - 2,
-                         mode.areaTop + mode.areaHeight - row.height());
+        const int right = mode.areaLeft + mode.areaWidth;
+        if (row.width() <= room) {
+            m_controls->move(right - row.width() - 2,
+                             mode.areaTop + mode.areaHeight - row.height());
+        } else {
+            m_controls->move(right - row.width() - 4, mode.areaTop + 4);
+        }
     }
     m_controls->raise();
     m_controls->show();
+}
+
+void CMainWindow::PlaceStatusLine() {
+    const QRect area = isFullScreen() ? rect() : m_area->geometry();
+    // Above the views' button bars.
+    m_status->Place(area.adjusted(0, 0, 0, -kViewBarHeight - 4));
+    m_status->raise();
 }
 
 void CMainWindow::ToggleFullScreen() {
@@ -253,10 +292,83 @@ void CMainWindow::ToggleFullScreen() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_skin = QPixmap();
+    // The screen's size first, for a display without a window manager to
+    // honour the request; after it, a move or resize would end full screen.
+    if (const QScreen* screen = this->screen()) {
+        setGeometry(screen->geometry());
+    }
     showFullScreen();
     m_area->setGeometry(rect());
-    m_controls->Arrange(false, 24, false);
-    m_controls->move(width() - m_controls->Extent().width() - 8, 8);
+    // Floating at the bottom middle, clear of the captions at the top, and
+    // gone while the pointer rests.
+    m_controls->Arrange(false, 28, false);
+    PlaceFullScreenControls();
+    PlaceStatusLine();
+    RevealControls();
+}
+
+void CMainWindow::PlaceFullScreenControls() {
+    const QSize row = m_controls->Extent();
+    m_controls->move((width() - row.width()) / 2, height() - kViewBarHeight - row.height() - 16);
+    m_controls->raise();
+}
+
+void CMainWindow::RevealControls() {
+    if (!isFullScreen()) {
+        return;
+    }
+    m_controls->show();
+    m_controls->raise();
+    m_controlsIdle.start(kControlsIdleMs);
+}
+
+bool CMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && isFullScreen() && watched == windowHandle()) {
+        RevealControls();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMainWindow::TakeSnapshot(int slot) {
+    const long result = m_dlg.SnapshotButton(slot);
+    if (result == -1) {
+        m_status->Say("The snapshot could not be taken.", kStatusMs);
+        return;
+    }
+    for (CCameraView* view : m_area->Views()) {
+        if (view->Slot() == slot) {
+            view->Flash();
+        }
+    }
+    const QString path = QString::fromStdString(m_dlg.LocalAlerts().LastSnapshotPath(slot));
+    m_status->Say("Snapshot saved: " + QFileInfo(path).fileName(), kStatusMs);
+}
+
+void CMainWindow::FollowMonitoring() {
+    const CMonitoringService& monitoring = m_dlg.Monitoring();
+    const bool running = monitoring.IsServerRunning();
+    const int openStarts = monitoring.OpenStarts();
+    if (running && (!m_monitoringShown || openStarts != m_openStartsSeen)) {
+        QStringList urls;
+        for (const std::string& url : MonitoringUrls(monitoring.ServerPort())) {
+            urls << QString::fromStdString(url);
+        }
+        // One address a line: a line break inside an address would hide it.
+        const QString where = "Remote video monitoring at " + urls.join("\n");
+        QString text = where;
+        if (openStarts != m_openStartsSeen && !m_openWarningShown) {
+            m_openWarningShown = true;
+            text += QString("\n") + kOpenMonitoringWarning;
+        }
+        if (!m_monitoringShown || text != where) {
+            m_status->Say(text, kMonitoringStatusMs);
+        }
+        m_tray->setToolTip(QString(CMainDlg::kAppName) + "\n" + where);
+    } else if (!running && m_monitoringShown) {
+        m_tray->setToolTip(CMainDlg::kAppName);
+    }
+    m_monitoringShown = running;
+    m_openStartsSeen = openStarts;
 }
 
 void CMainWindow::paintEvent(QPaintEvent*) {
@@ -270,14 +382,22 @@ void CMainWindow::paintEvent(QPaintEvent*) {
 
 void CMainWindow::RefreshViews(bool force) {
     if (isFullScreen() && m_area->geometry() != rect()) {
+        // The window manager made the window the screen's size after the
+        // switch: the views and what floats over them follow.
         m_area->setGeometry(rect());
+        PlaceFullScreenControls();
+        PlaceStatusLine();
     }
     m_area->Refresh(force);
+    FollowMonitoring();
 }
 
 void CMainWindow::ShowViewSelection() {
     if (m_viewSelection == nullptr) {
         m_viewSelection = new CViewSelectionDialog(m_dlg, this);
+    }
+    if (!m_viewSelection->isVisible()) {
+        CentreOnWindow(m_viewSelection, this);
     }
     m_viewSelection->show();
     m_viewSelection->raise();
@@ -289,6 +409,9 @@ void CMainWindow::ShowWelcome() {
         m_welcome = new CWelcomeDialog(m_dlg, this);
         m_welcome->setAttribute(Qt::WA_DeleteOnClose);
     }
+    if (!m_welcome->isVisible()) {
+        CentreOnWindow(m_welcome, this);
+    }
     m_welcome->show();
     m_welcome->raise();
     m_welcome->activateWindow();
@@ -298,6 +421,9 @@ void CMainWindow::ShowDevicePreview() {
     if (m_preview == nullptr) {
         // Closing it ends the preview and frees the device.
         m_preview = new CDevicePreviewDialog(m_dlg, this);
+    }
+    if (!m_preview->isVisible()) {
+        CentreOnWindow(m_preview, this);
     }
     m_preview->show();
     m_preview->raise();

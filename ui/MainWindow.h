@@ -11,10 +11,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CCameraArea;
 class CMainDlg;
 class CMainMenu;
+class CStatusLine;
+class QAction;
 class CWindowControls;
 class QSystemTrayIcon;
 
@@ -24,6 +27,7 @@ class QSystemTrayIcon;
 // the display clock's rate. Every command goes to the controller as its
 // message.
 class CMainWindow : public QWidget, public CWindowHost {
+    // Every command with a key has one action, held once.
 public:
     using ScreenSizeFn = std::function<SScreenSize()>;
 
@@ -46,6 +50,19 @@ public:
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();
+    // The window's commands that have a key (snapshot, record, next and
+    // previous camera, full screen, menu, exit); each key is held by one.
+    const std::vector<QAction*>& KeyActions() const { return m_keyActions; }
+    QAction* FullScreenAction() const { return m_fullScreen; }
+    // Takes a snapshot of the slot as the view's button does, flashes the
+    // view and names the file in the status line.
+    void TakeSnapshot(int slot);
+    CStatusLine* StatusLine() const { return m_status; }
+    // In full screen the floating controls hide after this long without
+    // pointer movement, and come back on movement.
+    static constexpr int kControlsIdleMs = 3000;
+    // Shows the full-screen controls again, as pointer movement does.
+    void RevealControls();
     // One step of cycling: the next camera, or the next page of the area
     // that shows one.
     void CycleOnce();
@@ -66,11 +83,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadSkin(int skin, QSize size);
     void PlaceControls(const SViewMode& mode);
     void MakeShortcuts();
+    QAction* AddKeyAction(const QString& name, const QKeySequence& key, std::function<void()> fn);
+    void PlaceStatusLine();
+    void PlaceFullScreenControls();
+    void FollowMonitoring();
     void MakeTray();
     void UpdateCycling();
     void RestorePosition();
@@ -92,6 +114,13 @@ private:
     bool m_positionRestored = false;
     QTimer m_refreshTimer;
     QTimer m_cycleTimer;
+    QTimer m_controlsIdle;
+    std::vector<QAction*> m_keyActions;
+    QAction* m_fullScreen = nullptr;
+    CStatusLine* m_status = nullptr;
+    bool m_monitoringShown = false;
+    int m_openStartsSeen = 0;
+    bool m_openWarningShown = false;
     QPoint m_dragOffset;
     bool m_selfDrag = false;
 };

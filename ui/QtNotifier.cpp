@@ -1,5 +1,7 @@
 #include "ui/QtNotifier.h"
 
+#include "ui/Look.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -45,6 +47,7 @@ void CQtNotifier::ShowNow(const QString& title, const QString& text, EIcon icon)
     auto* box = new QMessageBox(BoxIcon(icon), title, text, QMessageBox::Ok, m_parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName("vigiloNotice");
+    CentreOnWindow(box, m_parent);
     box->open();
 }
 
@@ -56,5 +59,6 @@ bool CQtNotifier::Ask(const std::string& title, const std::string& text, bool de
                     QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, m_parent);
     box.setObjectName("vigiloQuestion");
     box.setDefaultButton(defaultAnswer ? QMessageBox::Ok : QMessageBox::Cancel);
+    CentreOnWindow(&box, m_parent);
     return box.exec() == QMessageBox::Ok;
 }

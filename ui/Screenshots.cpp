@@ -3,11 +3,19 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ViewModes.h"
+#include "ui/CameraArea.h"
+#include "ui/CameraView.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowControls.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QToolTip>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,19 +23,31 @@
 namespace {
 // Long enough for the display clock to bring several frames.
 constexpr int kSettleMs = 1500;
+constexpr int kShortMs = 300;
 } // namespace
 
 CScreenshots::CScreenshots(CMainDlg& dlg, CMainWindow& window, std::string folder)
     : m_dlg(dlg), m_window(window), m_folder(std::move(folder)) {
     m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { Step(); });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Next(); });
 }
 
 void CScreenshots::Start() {
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     m_dlg.Loop().Post(kMsgAddAttachedCameras);
+    MakeScript();
     m_timer.start(kSettleMs);
+}
+
+void CScreenshots::Next() {
+    if (m_next >= m_script.size()) {
+        return;
+    }
+    const int wait = m_script[m_next++]();
+    if (m_next < m_script.size()) {
+        m_timer.start(wait);
+    }
 }
 
 bool CScreenshots::Save(const QPixmap& picture, const std::string& name) {
@@ -37,57 +57,163 @@ bool CScreenshots::Save(const QPixmap& picture, const std::string& name) {
     return saved;
 }
 
-void CScreenshots::Step() {
-    const auto& table = ViewModeTable();
-    const int modes = static_cast<int>(table.size());
-    // Even steps switch, odd steps take the picture of the mode switched to.
-    if (m_step < 2 * modes) {
-        const SViewMode& mode = table[m_step / 2];
-        if (m_step % 2 == 0) {
-            if (m_step == 0) {
-                // Some state to show in the marks: alert services armed on
-                // the first camera, the second recording.
-                m_dlg.Loop().Post(kMsgStartAlertServices, 0, 0);
-                m_dlg.Loop().Post(kMsgStartManualRecording, 0, 1);
-            }
-            // And motion just seen on the third.
-            m_dlg.Loop().Post(kMsgStatusIconFirst, 0, 2);
-            m_dlg.Loop().Send(kMsgSwitchViewMode, 0, mode.code);
-        } else {
-            m_window.RefreshViews(true);
-            // Cut to the window's outline, as it appears on the desktop.
-            const QPixmap grabbed = m_window.grab();
-            QPixmap shaped(grabbed.size());
-            shaped.setDevicePixelRatio(grabbed.devicePixelRatio());
-            shaped.fill(Qt::transparent);
-            QPainter painter(&shaped);
-            if (!m_window.mask().isEmpty()) {
-                painter.setClipRegion(m_window.mask());
-            }
-            painter.drawPixmap(0, 0, grabbed);
-            painter.end();
-            char name[64];
-            std::snprintf(name, sizeof name, "%02d-%s.png", m_step / 2 + 1, mode.name);
-            Save(shaped, name);
-        }
-    } else if (m_step == 2 * modes) {
-        m_dlg.Loop().Send(kMsgSwitchViewMode, 1, 1);
-        m_dlg.Loop().Post(kMsgWelcomeDialog);
-    } else if (m_step == 2 * modes + 1) {
+void CScreenshots::SaveWindow(const std::string& name) {
+    m_window.RefreshViews(true);
+    // Cut to the window's outline, as it appears on the desktop.
+    const QPixmap grabbed = m_window.grab();
+    QPixmap shaped(grabbed.size());
+    shaped.setDevicePixelRatio(grabbed.devicePixelRatio());
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    if (!m_window.mask().isEmpty()) {
+        painter.setClipRegion(m_window.mask());
+    }
+    painter.drawPixmap(0, 0, grabbed);
+    painter.end();
+    Save(shaped, name);
+}
+
+void CScreenshots::SaveScreen(const std::string& name) {
+    // The whole screen, as the user sees it: popup menus are windows of
+    // their own, and full screen is the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        Save(screen->grabWindow(0), name);
+    }
+}
+
+void CScreenshots::MakeScript() {
+    CEventLoop& loop = m_dlg.Loop();
+    // Some state to show in the marks: alert services armed on the second
+    // camera, the third recording, and monitoring of the second, whose
+    // address and open-access warning the status line shows.
+    m_script.push_back([this, &loop] {
+        // The welcome of a first start would cover the pictures.
         if (m_window.WelcomeDialog() != nullptr) {
-            Save(m_window.WelcomeDialog()->grab(), "welcome.png");
             m_window.WelcomeDialog()->close();
         }
-        m_dlg.Loop().Post(kMsgViewSelection);
-    } else if (m_step == 2 * modes + 2) {
+        loop.Post(kMsgStartAlertServices, 0, 1);
+        loop.Post(kMsgStartManualRecording, 0, 2);
+        loop.Post(kMsgStartMonitoring, 0, 1);
+        return kShortMs;
+    });
+    const auto& table = ViewModeTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const SViewMode& mode = table[i];
+        char name[64];
+        std::snprintf(name, sizeof name, "%02zu-%s", i + 1, mode.name);
+        const std::string base = name;
+        m_script.push_back([&loop, &mode] {
+            // And motion just seen on the fourth.
+            loop.Post(kMsgStatusIconFirst, 0, 3);
+            loop.Send(kMsgSwitchViewMode, 0, mode.code);
+            return kSettleMs;
+        });
+        m_script.push_back([this, base] {
+            SaveWindow(base + ".png");
+            // The menu opens as a click on its button opens it.
+            QMetaObject::invokeMethod(m_window.Controls()->MenuButton(), "showMenu",
+                                      Qt::QueuedConnection);
+            return kShortMs;
+        });
+        m_script.push_back([this, base] {
+            SaveScreen(base + "-menu.png");
+            if (QMenu* menu = m_window.Controls()->MenuButton()->menu()) {
+                menu->close();
+            }
+            return kShortMs;
+        });
+    }
+    // Full screen from the 4-camera grid: the controls float, then go once
+    // the pointer rested.
+    m_script.push_back([&loop] {
+        loop.Send(kMsgSwitchViewMode, 0, 6);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        m_window.ToggleFullScreen();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("full-screen.png");
+        return CMainWindow::kControlsIdleMs + 500;
+    });
+    m_script.push_back([this] {
+        SaveScreen("full-screen-idle.png");
+        m_window.ToggleFullScreen();
+        return kSettleMs;
+    });
+    // Back from full screen, the menu still opens at its button.
+    m_script.push_back([this] {
+        QMetaObject::invokeMethod(m_window.Controls()->MenuButton(), "showMenu",
+                                  Qt::QueuedConnection);
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("after-full-screen-menu.png");
+        if (QMenu* menu = m_window.Controls()->MenuButton()->menu()) {
+            menu->close();
+        }
+        return kShortMs;
+    });
+    // A snapshot: the view flashes and the status line names the file.
+    m_script.push_back([this] {
+        m_window.TakeSnapshot(1);
+        return 60;
+    });
+    m_script.push_back([this] {
+        SaveWindow("snapshot.png");
+        return kShortMs;
+    });
+    // A state mark's tool tip, in the application's look.
+    m_script.push_back([this] {
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 1) {
+            QWidget* mark = views[1]->MarkWidgets()[1];
+            QToolTip::showText(mark->mapToGlobal(QPoint(mark->width() / 2, mark->height())),
+                               mark->toolTip(), mark);
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("tool-tip.png");
+        QToolTip::hideText();
+        return kShortMs;
+    });
+    m_script.push_back([&loop] {
+        loop.Send(kMsgSwitchViewMode, 1, 1);
+        loop.Post(kMsgWelcomeDialog);
+        return kSettleMs;
+    });
+    m_script.push_back([this, &loop] {
+        if (m_window.WelcomeDialog() != nullptr) {
+            SaveScreen("welcome.png");
+            m_window.WelcomeDialog()->close();
+        }
+        loop.Post(kMsgViewSelection);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
         if (m_window.ViewSelectionDialog() != nullptr) {
             Save(m_window.ViewSelectionDialog()->grab(), "view-selection.png");
             m_window.ViewSelectionDialog()->close();
         }
+        // A message box as the controller's questions open: centred on the
+        // window, in the application's look.
+        auto* box = new QMessageBox(QMessageBox::Question, CMainDlg::kAppName,
+                                    "Do you want to exit Vigilo?",
+                                    QMessageBox::Ok | QMessageBox::Cancel, &m_window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName("screenshotBox");
+        box->open();
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("message-box.png");
+        if (auto* box = m_window.findChild<QMessageBox*>("screenshotBox")) {
+            box->close();
+        }
         // Done: an exit that does not ask.
         m_dlg.Loop().Post(kMsgExit, 1, 0);
-        return;
-    }
-    ++m_step;
-    m_timer.start(m_step % 2 == 1 ? kSettleMs : 200);
+        return 0;
+    });
 }

@@ -2,28 +2,43 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CMainDlg;
 class CMainWindow;
+class QPixmap;
 
 // `vigilo --screenshots DIR`: adds the attached cameras, arms the alert
-// services of the first and records the second, then switches through the
-// fifteen view modes and saves a PNG of the window in each,
-// then of the welcome and view-selection dialogs, and exits. Each picture is
-// taken once the views had time to show live frames.
+// services of the first and records the second, starts monitoring, then
+// switches through the fifteen view modes and saves a PNG of the window in
+// each and one of the screen with the main menu opened from its button;
+// then full screen (its controls shown, and hidden after the pointer
+// rested), a snapshot's flash and status line, a state mark's tool tip, the
+// welcome and
+// view-selection dialogs and a message box, and exits. Each picture is taken
+// once the views had time to show live frames.
 class CScreenshots {
 public:
     CScreenshots(CMainDlg& dlg, CMainWindow& window, std::string folder);
     void Start();
 
 private:
-    void Step();
+    // One step of the script; returns the milliseconds to wait before the
+    // next one.
+    using Step = std::function<int()>;
+
+    void MakeScript();
+    void Next();
     bool Save(const QPixmap& picture, const std::string& name);
+    void SaveWindow(const std::string& name);
+    void SaveScreen(const std::string& name);
 
     CMainDlg& m_dlg;
     CMainWindow& m_window;
     std::string m_folder;
     QTimer m_timer;
-    int m_step = 0;
+    std::vector<Step> m_script;
+    size_t m_next = 0;
 };

@@ -5,15 +5,20 @@
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 
+#include <QMenu>
 #include <QPainter>
 
 namespace {
 constexpr int kSpacing = 2;
+// The buttons of each arrangement: all but the overflow one, or the menu
+// and the overflow one.
+constexpr int kFullCount = 8;
+constexpr int kCompactCount = 2;
 } // namespace
 
 CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&window) {
     CEventLoop& loop = dlg.Loop();
-    m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "");
+    m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "F10");
     m_menu->setPopupMode(QToolButton::InstantPopup);
     QToolButton* modes = Add(VigiloIcon(EIcon::ViewModes), "Select the view mode", "");
     connect(modes, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgViewSelection); });
@@ -29,7 +34,21 @@ CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&
     connect(minimize, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgMinimize); });
     QToolButton* exit = Add(VigiloIcon(EIcon::Exit), "Exit", "Ctrl+Q");
     connect(exit, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgExit); });
-    m_optional = {previous, next, m_cycle, full};
+    m_more = Add(VigiloIcon(EIcon::More), "More commands", "");
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    // The overflow menu offers what the hidden buttons do, each as a click
+    // on its button, so both ways stay one.
+    m_moreMenu = new QMenu(this);
+    m_more->setMenu(m_moreMenu);
+    m_optional = {modes, previous, next, m_cycle, full, minimize, exit};
+    for (QToolButton* button : m_optional) {
+        QAction* item = m_moreMenu->addAction(button->icon(), button->accessibleName());
+        if (button->isCheckable()) {
+            item->setCheckable(true);
+            connect(button, &QToolButton::toggled, item, &QAction::setChecked);
+        }
+        connect(item, &QAction::triggered, button, &QToolButton::click);
+    }
     Arrange(false, 24, false);
 }
 
@@ -45,32 +64,35 @@ QToolButton* CWindowControls::Add(const QIcon& icon, const QString& name,
     return button;
 }
 
+QSize CWindowControls::ExtentFor(bool vertical, int side, bool compact) {
+    const int count = compact ? kCompactCount : kFullCount;
+    const int length = count * side + (count + 1) * kSpacing;
+    const int breadth = side + 2 * kSpacing;
+    return vertical ? QSize(breadth, length) : QSize(length, breadth);
+}
+
 QSize CWindowControls::Extent() const {
-    int count = 0;
-    for (QToolButton* button : m_buttons) {
-        count += button->isHidden() ? 0 : 1;
-    }
-    const int length = count * m_side + (count + 1) * kSpacing;
-    const int breadth = m_side + 2 * kSpacing;
-    return m_vertical ? QSize(breadth, length) : QSize(length, breadth);
+    return ExtentFor(m_vertical, m_side, m_compact);
 }
 
 void CWindowControls::Arrange(bool vertical, int side, bool compact) {
     m_vertical = vertical;
-    m_side = side;
+    m_side = std::max(side, kMinSide);
+    m_compact = compact;
     for (QToolButton* button : m_optional) {
         button->setVisible(!compact);
     }
-    const int icon = side >= 22 ? 16 : side - 4;
+    m_more->setVisible(compact);
+    const int icon = m_side >= 22 ? 16 : m_side - 4;
     int offset = kSpacing;
     for (QToolButton* button : m_buttons) {
         if (button->isHidden()) {
             continue;
         }
-        button->setFixedSize(side, side);
+        button->setFixedSize(m_side, m_side);
         button->setIconSize(QSize(icon, icon));
         button->move(vertical ? QPoint(kSpacing, offset) : QPoint(offset, kSpacing));
-        offset += side + kSpacing;
+        offset += m_side + kSpacing;
     }
     resize(Extent());
 }

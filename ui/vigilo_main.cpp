@@ -2,6 +2,7 @@
 // a display is there, headless otherwise.
 #include "app/ProgramStart.h"
 #include "base/InstanceLock.h"
+#include "ui/Look.h"
 #include "ui/QtProgramWindow.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
                                            : "wayland;xcb;offscreen");
         }
         app = std::make_unique<QApplication>(argc, argv);
+        // Before anything opens, the start-up messages too.
+        ApplyDarkLook(*app);
         // Hidden to the notification area the window is no longer visible;
         // only the controller's exit ends the program.
         app->setQuitOnLastWindowClosed(false);

@@ -30,7 +30,9 @@ public:
     }
     void Close() override { SetOpened(0); }
     bool IsLive() const override { return IsOpened() && m_live.load(); }
+    EStreamFailure LastFailure() const override { return m_failure.load(); }
     std::atomic<bool> m_live{true};
+    std::atomic<EStreamFailure> m_failure{EStreamFailure::None};
     void Set(SFrameSize size, uint8_t value) {
         std::lock_guard lock(m_mutex);
         m_next = size;
@@ -153,6 +155,30 @@ TEST_F(DeviceSetTest, ALostInputIsToldOnceEachWayAndItsReferenceIsTakenAgain) {
     m_devices.ForgetReference(1);
     EXPECT_TRUE(m_devices.DetectorFrames(1).ReferenceSizeChanged())
         << "the next frame becomes the reference";
+}
+
+// A camera that never answers is told once per new reason, not at every
+// tick, and the same reason is told again after pictures came meanwhile.
+TEST_F(DeviceSetTest, EachNewReasonForNoPictureIsToldOnce) {
+    std::vector<std::pair<int, int>> told;
+    m_devices.SetFailureChanged(
+        [&](int device, int failure) { told.emplace_back(device, failure); });
+    ASSERT_EQ(m_devices.Scan(false, nullptr), 2);
+    ASSERT_EQ(m_devices.Open(1), 1);
+    m_devices.SetRefreshed(1, true);
+    const auto unreachable = static_cast<int>(EStreamFailure::Unreachable);
+    const auto refused = static_cast<int>(EStreamFailure::LoginRefused);
+    const EStreamFailure steps[] = {EStreamFailure::Unreachable,  EStreamFailure::Unreachable,
+                                    EStreamFailure::LoginRefused, EStreamFailure::LoginRefused,
+                                    EStreamFailure::None,         EStreamFailure::LoginRefused};
+    for (EStreamFailure failure : steps) {
+        m_sources[1]->m_failure = failure;
+        m_devices.RefreshFrames();
+        EXPECT_EQ(m_devices.Failure(1), failure);
+    }
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{
+                        {1, unreachable}, {1, refused}, {1, 0}, {1, refused}}));
+    EXPECT_EQ(m_devices.Failure(15), EStreamFailure::None) << "a row without a source";
 }
 
 TEST_F(DeviceSetTest, NoFrameIsTakenBeforeTheFirstGrab) {

@@ -2,6 +2,7 @@
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/MonitoringAddress.h"
 #include "app/SlotCameras.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,12 +138,54 @@ TEST_F(MonitoringServiceTest, MonitorOptionStartsEveryOccupiedSlot) {
     m_service.Start();
     EXPECT_EQ(StartMonitoringForOccupiedSlots(m_loop, m_slots), 3);
     EXPECT_EQ(m_service.MonitoredCount(), 3);
+    // No login is set: the first start, which starts the server, warns.
     const std::vector<std::string> expected = {
         "Start the Remote Video Monitoring for the camera - Cam0 successfully.",
+        kOpenMonitoringWarning,
         "Start the Remote Video Monitoring for the camera - Cam1 successfully.",
         "Start the Remote Video Monitoring for the camera - Cam2 successfully."};
     EXPECT_EQ(m_log, expected);
     m_service.Stop();
+}
+
+// Monitoring that anyone on the network can watch is logged at each start of
+// the server; a login, or a filter that lets only listed addresses in, is
+// not open.
+TEST_F(MonitoringServiceTest, AnOpenServerWarnsAtEachStart) {
+    m_service.Start();
+    const auto warnings = [this] {
+        return std::count(m_log.begin(), m_log.end(), std::string(kOpenMonitoringWarning));
+    };
+    ASSERT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 1), 0);
+    ASSERT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 2), 0);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(m_service.OpenStarts(), 1);
+    m_service.Stop();
+    ASSERT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 1), 0);
+    EXPECT_EQ(warnings(), 2);
+    m_service.Stop();
+
+    m_sys.m_remoteMonitor.m_authEnabled = 1;
+    ASSERT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 1), 0);
+    m_service.Stop();
+    m_sys.m_remoteMonitor.m_authEnabled = 0;
+    m_sys.m_remoteMonitor.m_ipFilterEnabled = 1;
+    m_sys.m_remoteMonitor.m_ipFilterMode = 2;
+    ASSERT_EQ(m_loop.Send(kMsgStartMonitoring, 0, 1), 0);
+    m_service.Stop();
+    EXPECT_EQ(warnings(), 2);
+    EXPECT_EQ(m_service.OpenStarts(), 2);
+}
+
+TEST(MonitoringUrlsTest, EveryAddressWithThePortLoopbackLast) {
+    EXPECT_EQ(MonitoringUrls({"127.0.0.1", "192.168.1.20", "10.0.0.5", "192.168.1.20"}, 8099),
+              (std::vector<std::string>{"http://192.168.1.20:8099/", "http://10.0.0.5:8099/",
+                                        "http://127.0.0.1:8099/"}));
+    // The machine's own list has at least the loopback address, last.
+    const std::vector<std::string> own = MonitoringUrls(18099);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back().rfind("http://127.", 0), 0u) << own.back();
+    EXPECT_EQ(own.back().substr(own.back().size() - 7), ":18099/");
 }
 
 TEST_F(MonitoringServiceTest, ScheduleTimerAndSettingsDialog) {

@@ -112,9 +112,17 @@ TEST(WebPageTemplatesTest, MatchTheGeneratorAndTheirCameras) {
                 EXPECT_EQ(std::stoi((*it)[1]), ++count) << name;
             }
             EXPECT_EQ(count, cameras) << name;
-            EXPECT_NE(page.find("const period = " + std::to_string(periods[way - 1]) + ";"),
+            EXPECT_NE(page.find("data-period=\"" + std::to_string(periods[way - 1]) + "\""),
                       std::string::npos)
                 << name;
+            // Each picture's label is there for the program to fill in.
+            for (int k = 1; k <= cameras; ++k) {
+                const std::string mark = "<!--name:" + std::to_string(k) + "-->";
+                EXPECT_NE(page.find(mark + "Camera " + std::to_string(k) + "<!--/name-->"),
+                          std::string::npos)
+                    << name << " " << k;
+            }
+            EXPECT_NE(page.find("<!--rate-->"), std::string::npos) << name;
             EXPECT_NE(page.find(way == 2 ? "const together = true;" : "const together = false;"),
                       std::string::npos)
                 << name;
@@ -127,6 +135,62 @@ TEST(WebPageTemplatesTest, MatchTheGeneratorAndTheirCameras) {
         EXPECT_NE(page.find("enctype=\"text/plain\""), std::string::npos);
         EXPECT_NE(page.find("autocomplete=\"current-password\""), std::string::npos);
     }
+}
+
+// A page as the program puts it in place: the pictures carry their cameras'
+// names, escaped, and the header tells the rate the pictures really change
+// at, which the page asks no faster than.
+TEST(WebPageFillTest, NamesAndRateFollowTheCamerasAndTheSettings) {
+    const std::string page =
+        ReadTestFile(std::string(VIGILO_SOURCE_DIR) + "/sysdata/camera3-1.htm");
+    const std::string filled = FillPage(page, {"Porch", "<b>Gate & \"Yard\"</b>", ""}, 1);
+    EXPECT_NE(filled.find("<!--name:1-->Porch<!--/name-->"), std::string::npos);
+    EXPECT_NE(
+        filled.find("<!--name:2-->&lt;b&gt;Gate &amp; &quot;Yard&quot;&lt;/b&gt;<!--/name-->"),
+        std::string::npos);
+    EXPECT_EQ(filled.find("<b>Gate"), std::string::npos);
+    // A camera without a name keeps its number.
+    EXPECT_NE(filled.find("<!--name:3-->Camera 3<!--/name-->"), std::string::npos);
+    // Way 1 asks twice a second, but one picture a second is published.
+    EXPECT_EQ(page.find("Twice per second") != std::string::npos, true);
+    EXPECT_EQ(filled.find("Twice per second"), std::string::npos);
+    EXPECT_NE(filled.find("<!--rate-->One picture per second<!--/rate-->"), std::string::npos);
+    EXPECT_NE(filled.find("data-period=\"1000\""), std::string::npos);
+    // At five pictures a second the way's own pace stands.
+    const std::string fast = FillPage(page, {}, 5);
+    EXPECT_NE(fast.find("data-period=\"500\""), std::string::npos);
+    EXPECT_NE(fast.find("<!--rate-->2 pictures per second<!--/rate-->"), std::string::npos);
+    // A page from before the marks is copied as it is.
+    EXPECT_EQ(FillPage("<p>Camera 1</p>", {"Porch"}, 1), "<p>Camera 1</p>");
+}
+
+TEST(WebPageFillTest, RateTextSaysHowOftenAPictureChanges) {
+    struct SCase {
+        int periodMs;
+        int fps;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {500, 1, "One picture per second"},  {500, 2, "2 pictures per second"},
+        {333, 5, "3 pictures per second"},   {667, 2, "1.5 pictures per second"},
+        {667, 1, "One picture per second"},  {2000, 5, "One picture every 2 seconds"},
+        {1000, 0, "One picture per second"}, {200, 9, "5 pictures per second"},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(PictureRateText(c.periodMs, c.fps), c.text) << c.periodMs << " " << c.fps;
+    }
+}
+
+TEST_F(WebFilesTest, TheDefaultPageCarriesTheCameraNames) {
+    WriteTestFile(m_folder / "sysdata/camera2-3.htm",
+                  "<body data-period=\"1000\"><!--rate-->x<!--/rate-->"
+                  "<!--name:1-->Camera 1<!--/name--><!--name:2-->Camera 2<!--/name-->");
+    m_settings.m_browserWay = 3;
+    m_settings.m_fps = 2;
+    ASSERT_TRUE(WriteWebFiles(m_folder.Path(), m_settings, 2, {"Porch", "Yard's end"}));
+    EXPECT_EQ(ReadTestFile(Home("default.htm")),
+              "<body data-period=\"1000\"><!--rate-->One picture per second<!--/rate-->"
+              "<!--name:1-->Porch<!--/name--><!--name:2-->Yard&#39;s end<!--/name-->");
 }
 
 } // namespace
