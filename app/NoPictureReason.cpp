@@ -16,6 +16,8 @@ const char* NoPictureReason(EStreamFailure failure) {
         return "No video stream";
     case EStreamFailure::Unreadable:
         return "Unreadable answer";
+    case EStreamFailure::PictureTooLarge:
+        return "Pictures too large";
     }
     return "Unreadable answer";
 }
