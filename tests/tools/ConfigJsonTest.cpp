@@ -186,7 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"camerasNotArray", R"({"cameras": {}})", "cameras: expected an array"},
         Refusal{"cameraNotObject", R"({"cameras": [3]})", "cameras[0]: expected an object"},
         Refusal{"topLevelArray", R"([])", "expected an object"},
-        Refusal{"notJson", R"({"viewMode": )", "parse error"}),
+        Refusal{"notJson", R"({"viewMode": )", "parse error"},
+        Refusal{"deepNesting",
+                R"({"cameras": [{"alertType": {"url": )" + std::string(50000, '[') +
+                    std::string(50000, ']') + "}}]}",
+                "nested deeper than 64 levels"},
+        Refusal{"deepObjects",
+                R"({"general": )" +
+                    [] {
+                        std::string deep;
+                        for (int i = 0; i < 20000; ++i) {
+                            deep += R"({"a": )";
+                        }
+                        return deep + "1" + std::string(20000, '}');
+                    }() +
+                    "}",
+                "nested deeper than 64 levels"},
+        Refusal{"longCameraName", R"({"cameras": [{"name": ")" + std::string(257, 'x') + R"("}]})",
+                "cameras[0].name: longer than 256 bytes"},
+        Refusal{"longUrl",
+                R"({"cameras": [{"alertType": {"url": ")" + std::string(4097, 'u') + R"("}}]})",
+                "cameras[0].alertType.url: longer than 4096 bytes"},
+        Refusal{"longListEntry",
+                R"({"remoteMonitor": {"ipList": ["1|10.0.0.1", ")" + std::string(5000, '1') +
+                    R"("]}})",
+                "remoteMonitor.ipList[1]: longer than 4096 bytes"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.label; });
 
 TEST_F(ConfigJsonTest, DumpRefusesWhatIsNotAWholeConfiguration) {
