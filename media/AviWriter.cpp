@@ -60,6 +60,8 @@ struct CAviWriter::SState {
     SwsContext* scaler = nullptr;
     bool fileCreated = false;
     bool headerWritten = false;
+    // Frames that reached the file.
+    int packetsWritten = 0;
 };
 
 CAviWriter::CAviWriter() = default;
@@ -175,6 +177,14 @@ int CAviWriter::OpenFile() {
         Release(true);
         return result;
     }
+    // A full disk takes no header: the muxer reports that only in its file
+    // context, and the empty file would pass for a recording.
+    if (s.format->pb->error < 0) {
+        result = s.format->pb->error;
+        m_statusText = std::string(kTextInitialize) + FileOpenText(result);
+        Release(true);
+        return result;
+    }
     s.headerWritten = true;
 
     s.frame = av_frame_alloc();
@@ -246,6 +256,7 @@ int CAviWriter::Drain() {
             result = s.format->pb->error;
         if (result < 0)
             return result;
+        ++s.packetsWritten;
     }
 }
 
@@ -267,10 +278,13 @@ int CAviWriter::CloseFile(bool /*merging*/) {
         result = s.format->pb->error;
     }
     s.headerWritten = false;
+    const bool writeFailed = s.format->pb->error < 0;
     const int closed = avio_closep(&s.format->pb);
     if (result == 0 && closed < 0)
         result = closed;
-    Release(false);
+    // A file that the disk took no frame of (it filled up) is not a
+    // recording: it goes, instead of lying about as an empty video.
+    Release((writeFailed || closed < 0) && s.packetsWritten == 0);
     m_isOpen = false;
     return result;
 }
