@@ -4,6 +4,7 @@
 #include "app/ExitConfirmation.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
+#include "app/RecordingEndLine.h"
 #include "base/PathJoin.h"
 
 // The alert recordings of the dispatcher (video alerts) and of the e-mail and
@@ -59,7 +60,7 @@ public:
             m_loop.Send(stop.message, 0, slot);
             const std::string file = m_recording.Recorder().CurrentFile(slot);
             if (action == "video") {
-                m_log(stop.endText + file);
+                m_log(RecordingEndLine(stop.endText, file));
             } else {
                 m_network.FinishClip(stop.kind, slot, file, EClipTexts::Dispatcher);
             }
