@@ -64,6 +64,8 @@ private:
     void StopPictureTimer() override;
     void ShowMessage(const std::string& text) override;
     void Log(const std::string& text) override;
+    // The web files' failure text, telling a full disk as the cause it is.
+    std::string WithCause(const std::string& text) const;
     void RefreshDisplay() override;
 
     const CSlotCameras& m_slots;
