@@ -7,6 +7,28 @@
 #include "log/EventLog.h"
 #include "media/AviMerge.h"
 
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The merged file a merge writes beside its recording, B + "H.avi": left
+// behind only when the merge was cut off, and then the recording is still
+// whole beside it.
+bool IsMergeLeftover(const std::string& path) {
+    constexpr std::string_view kTail = "H.avi";
+    if (path.size() <= kTail.size() ||
+        path.compare(path.size() - kTail.size(), kTail.size(), kTail) != 0) {
+        return false;
+    }
+    const std::string recording = path.substr(0, path.size() - kTail.size()) + ".avi";
+    struct stat info {};
+    return ::stat(recording.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
 SStartupRepair RunStartupRepair(const CGeneralData& general, const std::string& programFolder,
                                 CEventLog& log) {
     SStartupRepair result;
@@ -23,6 +45,14 @@ SStartupRepair RunStartupRepair(const CGeneralData& general, const std::string& 
         return result;
     }
     for (const SSweepFile& file : ListSweepFiles(general.m_videoDir, ".avi")) {
+        if (IsMergeLeftover(file.path)) {
+            if (::unlink(file.path.c_str()) == 0) {
+                ++result.mergesRemoved;
+                log.AddLogLine("Local", "Deleted the file " + file.path +
+                                            " of a merge cut off when the last run ended");
+            }
+            continue;
+        }
         if (!IsCutRecording(file.path)) {
             continue;
         }

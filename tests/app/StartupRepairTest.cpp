@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr SFrameSize kSize{160, 120};
@@ -37,7 +39,9 @@ TEST(StartupRepairTest, AKilledRunsSegmentsGoAndItsCutRecordingIsFinished) {
     const std::string whole = video + "/1-20260101-110000M.avi";
     ASSERT_TRUE(WriteTestAvi(whole, kSize, 6, "MSVC"));
     const std::string cut = video + "/1-20260101-120000M.avi";
-    RecordAndKill({{cache + "/1-20260101-115959C.avi", 5}, {cut, 14}}, kSize);
+    // The merge of the finished recording was under way too.
+    const std::string merging = video + "/1-20260101-110000MH.avi";
+    RecordAndKill({{cache + "/1-20260101-115959C.avi", 5}, {cut, 14}, {merging, 3}}, kSize);
     const std::vector<uint8_t> wholeBefore = ReadBytes(whole);
 
     CGeneralData general(home.Path());
@@ -53,10 +57,16 @@ TEST(StartupRepairTest, AKilledRunsSegmentsGoAndItsCutRecordingIsFinished) {
     EXPECT_EQ(Probe(cut).Frames(), 14);
     EXPECT_FALSE(IsCutRecording(cut));
     EXPECT_EQ(ReadBytes(whole), wholeBefore);
-    EXPECT_EQ(Texts(log),
-              (std::vector<std::string>{"Deleted 3 pre-event video segments left by the last run",
-                                        "Repaired the video file " + cut +
-                                            ", cut off when the last run ended: 14 frames"}));
+    EXPECT_EQ(result.mergesRemoved, 1);
+    EXPECT_FALSE(Exists(merging));
+    std::vector<std::string> texts = Texts(log);
+    std::sort(texts.begin() + 1, texts.end()); // the folder's order is the file system's
+    EXPECT_EQ(
+        texts,
+        (std::vector<std::string>{
+            "Deleted 3 pre-event video segments left by the last run",
+            "Deleted the file " + merging + " of a merge cut off when the last run ended",
+            "Repaired the video file " + cut + ", cut off when the last run ended: 14 frames"}));
 
     // The next start finds nothing more to do and says nothing.
     CEventLog next;
