@@ -66,7 +66,7 @@ SStartupRepair RunStartupRepair(const CGeneralData& general, const std::string& 
         result.repaired.push_back(file.path);
         log.AddLogLine("Local", "Repaired the video file " + file.path +
                                     ", cut off when the last run ended: " + std::to_string(frames) +
-                                    " frames");
+                                    (frames == 1 ? " frame" : " frames"));
     }
     return result;
 }
