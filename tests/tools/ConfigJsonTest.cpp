@@ -96,6 +96,22 @@ TEST_F(ConfigJsonTest, ValueForms) {
     EXPECT_EQ(keys.back(), "backup");
 }
 
+TEST_F(ConfigJsonTest, TextsAtTheirLimitsAndBracketsInsideStringsAreTaken) {
+    // Brackets in a text are no nesting; a name of 256 bytes and a mail
+    // message of 64 KiB are the most their fields take.
+    const std::string name = std::string(100, '[') + std::string(156, '{');
+    const std::string message(64 * 1024, 'm');
+    Result r = Run({"write", "-", PathOf("SysData.dat")},
+                   R"({"cameras": [{"name": ")" + name + R"(", "alertType": {"mailMessage": ")" +
+                       message + R"("}}]})");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Result dump = Run({"dump", PathOf("SysData.dat")});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    const Json j = Json::parse(dump.out);
+    EXPECT_EQ(j["cameras"][0]["name"], name);
+    EXPECT_EQ(j["cameras"][0]["alertType"]["mailMessage"], message);
+}
+
 TEST_F(ConfigJsonTest, MissingMembersKeepTheirDefaults) {
     Result write = Run({"write", "-", PathOf("SysData.dat")},
                        R"({"cameras": [{"name": "Porch", "alertType": {"ftpPort": 2121}}],
