@@ -2,6 +2,7 @@
 
 #include "alerts/NetworkAlerts.h"
 #include "app/EventLoop.h"
+#include "app/RecordingEndLine.h"
 #include "app/RecordingState.h"
 #include "base/Limits.h"
 
@@ -42,7 +43,7 @@ void CClipRecorder::FinishDueRecordings(int slot) {
         const long stopped = m_loop.Send(facts.stopMessage, 0, slot);
         const std::string file = m_recording.Recorder().CurrentFile(slot);
         if (action == EPostAction::Video) {
-            m_log(facts.endText + file);
+            m_log(RecordingEndLine(facts.endText, file));
         }
         // A clip that shared a video alert's recording is sent as well. When
         // no merge will report the recording, it goes out as it is.

@@ -5,6 +5,7 @@
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
 #include "app/SlotCameras.h"
+#include "app/StartupRepair.h"
 #include "config/SysData.h"
 #include "detect/MotionView.h"
 #include "files/Sweeps.h"
@@ -66,5 +67,6 @@ void CLocalAlertsService::RegisterRoutes(CMessageRouter& router) {
 
 void CLocalAlertsService::Start() {
     InstallDemoSound(m_programFolder);
+    RunStartupRepair(m_sysData.m_general, m_programFolder, m_log);
     RunStartupSweeps(m_sysData.m_general, m_programFolder, m_clock, *m_platform.freeSpace, &m_log);
 }

@@ -13,6 +13,7 @@
 #include "app/WindowTimers.h"
 #include "base/PathJoin.h"
 #include "config/SysData.h"
+#include "files/FreeSpace.h"
 #include "monitor/WebFiles.h"
 
 namespace {} // namespace
@@ -114,13 +115,29 @@ void CMonitoringService::StopPictureTimer() {
 }
 
 void CMonitoringService::ShowMessage(const std::string& text) {
-    m_notifier.Show(kMessageBoxTitle, text, CUserNotifier::EIcon::Information);
+    m_notifier.Show(kMessageBoxTitle, WithCause(text), CUserNotifier::EIcon::Information);
 }
 
 void CMonitoringService::Log(const std::string& text) {
     if (m_log) {
-        m_log(text);
+        m_log(WithCause(text));
     }
+}
+
+std::string CMonitoringService::WithCause(const std::string& text) const {
+    // The web files failing on a disk without room is no sign of damaged
+    // templates, which is all the usual text could suggest.
+    constexpr int64_t kFullKB = 256;
+    if (text != CMonitorControl::kWebFilesFailed) {
+        return text;
+    }
+    const std::string& home = m_sysData.m_remoteMonitor.m_homeDir;
+    const int64_t available = GetAvailableSpaceKB(home);
+    if (available < 0 || available >= kFullKB) {
+        return text;
+    }
+    return "Failed to create the webserver files for the remote services: the disk of " + home +
+           " is full";
 }
 
 void CMonitoringService::RefreshDisplay() {

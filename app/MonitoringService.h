@@ -67,6 +67,8 @@ private:
     void StopPictureTimer() override;
     void ShowMessage(const std::string& text) override;
     void Log(const std::string& text) override;
+    // The web files' failure text, telling a full disk as the cause it is.
+    std::string WithCause(const std::string& text) const;
     void RefreshDisplay() override;
     // After anything that may have started the server.
     void NoteServerStart();

@@ -109,6 +109,11 @@ void CRecordingState::RegisterRoutes(CMessageRouter& router) {
     // 2202 (timer 1023): with the video disk below the guard's threshold,
     // every recording stops.
     router.Add(kMsgFreeSpaceGuard, [this](intptr_t, intptr_t) {
+        bool any = false; // said once, when it stops something, not every 33 ms
+        m_recorder->ForEachRecordingToStop([&any](EVideoKind, int) { any = true; });
+        if (any && m_recorder->IsVideoSpaceLow() && m_wiring.sysData)
+            Log("Stopped every recording because the free space is less than " +
+                std::to_string(m_wiring.sysData->m_general.m_videoFreeSpaceMB) + " MB");
         return m_recorder->IsVideoSpaceLow() ? StopAllRecordings() : 0L;
     });
     // 2235 (timer 1028, each minute): nothing records, so the clock stops.

@@ -69,6 +69,13 @@ public:
     // leaves it empty.
     void ReadStringList(std::vector<std::string>& list);
 
+    // Texts over their field's limit: loading cuts them and keeps them here,
+    // storing writes them back whole while unchanged. None by default.
+    void SetLongTexts(class CLongTexts* texts) { m_longTexts = texts; }
+    class CLongTexts* LongTexts() const {
+        return m_longTexts;
+    }
+
     // True while the reader has bytes buffered that it has not consumed yet.
     bool BytesRemainInBuffer() const;
 
@@ -93,4 +100,5 @@ private:
     std::array<uint8_t, bufferSize> m_buffer{};
     std::size_t m_pos = 0; // storing: bytes filled; loading: next unread byte
     std::size_t m_end = 0; // loading: bytes in the buffer
+    class CLongTexts* m_longTexts = nullptr;
 };

@@ -3,6 +3,41 @@
 #include "config/Archive.h"
 #include "config/Record.h"
 
+std::size_t StoredTextLimit(std::string_view field) {
+    if (field == "name") {
+        return 256;
+    }
+    if (field == "mailMessage" || field == "text1" || field == "text2" || field == "text3") {
+        return 64 * 1024;
+    }
+    return 4096;
+}
+
+std::string CutText(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    std::size_t kept = limit;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    return std::string(text.substr(0, kept));
+}
+
+void CLongTexts::Cut(const std::string& key, std::string& value, std::size_t limit) {
+    if (value.size() <= limit) {
+        return;
+    }
+    SText text{CutText(value, limit), std::move(value)};
+    value = text.cut;
+    m_texts[key] = std::move(text);
+}
+
+const std::string& CLongTexts::ForStore(const std::string& key, const std::string& value) const {
+    const auto it = m_texts.find(key);
+    return it != m_texts.end() && it->second.cut == value ? it->second.whole : value;
+}
+
 void CRecord::Serialize(CArchive& archive) {
     CArchiveFields fields(archive);
     Fields(fields);
@@ -36,19 +71,56 @@ void CArchiveFields::Time(const char*, int64_t& value) {
     }
 }
 
-void CArchiveFields::String(const char*, std::string& value) {
-    if (m_archive.IsStoring()) {
-        m_archive.WriteString(value);
-    } else {
-        value = m_archive.ReadString();
+std::string CArchiveFields::KeyOf(const char* name) const {
+    std::string key;
+    for (const std::string& part : m_path) {
+        key += part;
+        key += '.';
+    }
+    return key + name;
+}
+
+void CArchiveFields::LoadedText(const char* name, const std::string& key, std::string& value) {
+    if (CLongTexts* texts = m_archive.LongTexts()) {
+        texts->Cut(key, value, StoredTextLimit(name));
     }
 }
 
-void CArchiveFields::StringList(const char*, std::vector<std::string>& value) {
+const std::string& CArchiveFields::TextToStore(const std::string& key,
+                                               const std::string& value) const {
+    const CLongTexts* texts = m_archive.LongTexts();
+    return texts ? texts->ForStore(key, value) : value;
+}
+
+void CArchiveFields::String(const char* name, std::string& value) {
+    const std::string key = m_archive.LongTexts() ? KeyOf(name) : std::string();
     if (m_archive.IsStoring()) {
-        m_archive.WriteStringList(value);
+        m_archive.WriteString(TextToStore(key, value));
+    } else {
+        value = m_archive.ReadString();
+        LoadedText(name, key, value);
+    }
+}
+
+void CArchiveFields::StringList(const char* name, std::vector<std::string>& value) {
+    const std::string key = m_archive.LongTexts() ? KeyOf(name) : std::string();
+    auto entryKey = [&key](std::size_t i) { return key + "[" + std::to_string(i) + "]"; };
+    if (m_archive.IsStoring()) {
+        if (m_archive.LongTexts() == nullptr) {
+            m_archive.WriteStringList(value);
+            return;
+        }
+        std::vector<std::string> whole;
+        whole.reserve(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            whole.push_back(TextToStore(entryKey(i), value[i]));
+        }
+        m_archive.WriteStringList(whole);
     } else {
         m_archive.ReadStringList(value);
+        for (std::size_t i = 0; m_archive.LongTexts() && i < value.size(); ++i) {
+            LoadedText(name, entryKey(i), value[i]);
+        }
     }
 }
 
@@ -59,8 +131,10 @@ void CArchiveFields::Int32Array(const char* name, std::span<int32_t> values) {
 }
 
 void CArchiveFields::StringArray(const char* name, std::span<std::string> values) {
-    for (std::string& s : values) {
-        String(name, s);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        m_path.push_back(std::string(name) + "[" + std::to_string(i) + "]");
+        String(name, values[i]);
+        m_path.pop_back();
     }
 }
 
@@ -109,15 +183,19 @@ void CArchiveFields::Bytes(const char*, std::span<uint8_t> bytes, bool inStream)
     }
 }
 
-void CArchiveFields::Record(const char*, CRecord& record) {
+void CArchiveFields::Record(const char* name, CRecord& record) {
+    m_path.emplace_back(name);
     record.Fields(*this);
+    m_path.pop_back();
 }
 
-void CArchiveFields::Table(const char*, CRecordTable& table) {
+void CArchiveFields::Table(const char* name, CRecordTable& table) {
     if (m_archive.IsStoring()) {
         m_archive.WriteInt32(static_cast<int32_t>(table.Count()));
         for (std::size_t i = 0; i < table.Count(); ++i) {
+            m_path.push_back(std::string(name) + "[" + std::to_string(i) + "]");
             table.At(i).Fields(*this);
+            m_path.pop_back();
         }
         return;
     }
@@ -127,7 +205,9 @@ void CArchiveFields::Table(const char*, CRecordTable& table) {
     // inside a record keeps the records before it and nothing half-read.
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CRecord> record = table.NewDefault();
+        m_path.push_back(std::string(name) + "[" + std::to_string(i) + "]");
         record->Fields(*this);
+        m_path.pop_back();
         table.Append(*record);
     }
 }

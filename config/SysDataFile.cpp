@@ -103,6 +103,8 @@ int CSysDataFile::Load() {
     m_readOnly = ::access(ResolveTarget(m_path).c_str(), W_OK) != 0;
     try {
         CArchive archive(fd, CArchive::load);
+        m_longTexts.Clear();
+        archive.SetLongTexts(m_cutLongTexts ? &m_longTexts : nullptr);
         std::string first = archive.ReadString();
         if (first == signature && archive.BytesRemainInBuffer()) {
             m_sysData.Serialize(archive);
@@ -146,6 +148,7 @@ int CSysDataFile::Store() {
     };
     try {
         CArchive archive(fd, CArchive::store);
+        archive.SetLongTexts(m_longTexts.Count() > 0 ? &m_longTexts : nullptr);
         archive.WriteString(signature);
         m_sysData.Serialize(archive);
         archive.Close();

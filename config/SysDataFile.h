@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "config/ArchiveFields.h"
 #include "config/SysData.h"
 
 // Owns the configuration graph and its file, "SysData.dat" in the program
@@ -55,6 +56,14 @@ public:
     // Returns how many went.
     int RemoveStaleTempFiles();
 
+    // Load cuts texts longer than their field allows (StoredTextLimit), so
+    // that what the program shows and logs stays small; Store writes them
+    // back whole while unchanged. Off: texts load as they are (the
+    // command-line tool, which shows the file as it is).
+    void SetCutLongTexts(bool cut) { m_cutLongTexts = cut; }
+    // How many texts the last Load cut.
+    std::size_t CutTextCount() const { return m_longTexts.Count(); }
+
     EOutcome LastOutcome() const { return m_lastOutcome; }
     const std::string& LastError() const { return m_lastError; }
 
@@ -66,5 +75,7 @@ private:
 
     EOutcome m_lastOutcome = done;
     bool m_readOnly = false;
+    bool m_cutLongTexts = true;
+    CLongTexts m_longTexts;
     std::string m_lastError;
 };

@@ -9,6 +9,10 @@
 // Counts every free block, not only those the caller may use.
 int64_t GetFreeSpaceKB(const std::string& folder);
 
+// Free space of the volume holding `folder` that this user may still write
+// (the blocks reserved for root left out), in KiB; -1 when the query fails.
+int64_t GetAvailableSpaceKB(const std::string& folder);
+
 // The one comparison of every free-space guard and sweep: true when freeKB is
 // less than thresholdMB MiB. Equal space is not below; a failed query (any
 // negative freeKB) is never below, so it blocks nothing and deletes nothing; a

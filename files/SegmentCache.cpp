@@ -1,5 +1,7 @@
 #include "files/SegmentCache.h"
 
+#include "files/Sweeps.h"
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -29,4 +31,16 @@ void CSegmentCache::Trim(int slot, int keep) {
 
 void CSegmentCache::DeleteAll(int slot) {
     Trim(slot, 0);
+}
+
+int CSegmentCache::RemoveUnowned(const std::string& folder) const {
+    int removed = 0;
+    for (const SSweepFile& file : ListSweepFiles(folder, ".avi")) {
+        const bool owned = std::any_of(m_segments.begin(), m_segments.end(), [&](const auto& list) {
+            return std::find(list.begin(), list.end(), file.path) != list.end();
+        });
+        if (!owned && ::unlink(file.path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }

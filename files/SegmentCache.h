@@ -25,6 +25,11 @@ public:
     // Deletes every file of the slot's list and empties it.
     void DeleteAll(int slot);
 
+    // Deletes the segment files (*.avi) in the cache folder that no list of
+    // this cache holds: those of a run that died before it could trim them.
+    // Returns how many went.
+    int RemoveUnowned(const std::string& folder) const;
+
 private:
     std::array<std::vector<std::string>, kSlotCount> m_segments;
     std::array<CClock::MonoTime, kSlotCount> m_started{};

@@ -6,7 +6,9 @@
 #include "log/EventLog.h"
 
 #include <chrono>
+#include <cstdio>
 #include <dirent.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +32,23 @@ std::time_t NowSeconds(const CClock& clock) {
 SSweepResult SweepOldest(const std::string& folder, const std::string& extension, int flag,
                          int thresholdMB, const CClock& clock, const CFreeSpaceQuery& freeSpace) {
     SSweepResult result;
-    if (flag != 1 || folder.empty() || !IsBelowThreshold(freeSpace.FreeKB(folder), thresholdMB))
+    if (flag != 1 || folder.empty())
         return result;
+    const int64_t freeKB = freeSpace.FreeKB(folder);
+    if (!IsBelowThreshold(freeKB, thresholdMB))
+        return result;
+    const std::time_t now = NowSeconds(clock);
+    for (const SSweepFile& file : ListSweepFiles(folder, extension)) {
+        if (file.mtime < now) {
+            ++result.candidates;
+            result.candidateBytes += file.bytes;
+        }
+    }
+    if (IsBelowThreshold(freeKB + static_cast<int64_t>(result.candidateBytes / 1024),
+                         thresholdMB)) {
+        result.unreachable = true;
+        return result;
+    }
     for (;;) {
         const SSweepFile oldest = FindOldestFile(folder, extension, NowSeconds(clock));
         if (oldest.path.empty())
@@ -41,17 +58,52 @@ SSweepResult SweepOldest(const std::string& folder, const std::string& extension
             break;
         }
         ++result.deleted;
+        result.deletedBytes += oldest.bytes;
         if (!IsBelowThreshold(freeSpace.FreeKB(folder), thresholdMB))
             break;
     }
     return result;
 }
 
+std::string Megabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+std::string Files(int count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? " file" : " files");
+}
+
+// One line for a sweep that did something or refused to.
+void LogSweep(CEventLog& log, const SSweepResult& result, const std::string& done) {
+    if (result.deleted > 0)
+        log.AddLogLine("Local", done + " (" + Megabytes(result.deletedBytes) + ")");
+}
+
+void LogOldest(CEventLog& log, const SSweepResult& result, const char* what, int thresholdMB) {
+    if (result.unreachable) {
+        log.AddLogLine("Local", "Start-up clean-up: kept the oldest " + std::string(what) +
+                                    " files: deleting all " + Files(result.candidates, what) +
+                                    " (" + Megabytes(result.candidateBytes) +
+                                    ") would still leave less than " + std::to_string(thresholdMB) +
+                                    " MB free");
+        return;
+    }
+    LogSweep(log, result,
+             "Start-up clean-up: deleted the " + Files(result.deleted, what) +
+                 " that were oldest, to keep " + std::to_string(thresholdMB) + " MB free");
+}
+
 } // namespace
 
 SSweepResult& SSweepResult::operator+=(const SSweepResult& other) {
     deleted += other.deleted;
+    deletedBytes += other.deletedBytes;
     failed.insert(failed.end(), other.failed.begin(), other.failed.end());
+    unreachable = unreachable || other.unreachable;
+    candidates += other.candidates;
+    candidateBytes += other.candidateBytes;
     return *this;
 }
 
@@ -70,6 +122,7 @@ std::vector<SSweepFile> ListSweepFiles(const std::string& folder, const std::str
         if (::lstat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         file.mtime = info.st_mtim.tv_sec;
+        file.bytes = static_cast<uint64_t>(info.st_size);
         files.push_back(std::move(file));
     }
     ::closedir(dir);
@@ -91,6 +144,7 @@ SSweepResult SweepFilesOlderThan(const std::string& folder, const std::string& e
             break;
         }
         ++result.deleted;
+        result.deletedBytes += file.bytes;
     }
     return result;
 }
@@ -136,12 +190,39 @@ SSweepResult SweepOldLogs(const CGeneralData& general, const std::string& progra
 SSweepResult RunStartupSweeps(const CGeneralData& general, const std::string& programFolder,
                               const CClock& clock, const CFreeSpaceQuery& freeSpace,
                               CEventLog* log) {
-    SSweepResult result = SweepOldFiles(general, clock);
-    result += SweepOldestFiles(general, clock, freeSpace);
-    result += SweepOldLogs(general, programFolder, clock);
-    if (log != nullptr) {
-        for (const std::string& path : result.failed)
-            log->AddLogLine("Local", "Failed to delete the file " + path);
-    }
+    const std::time_t now = NowSeconds(clock);
+    SSweepResult oldVideos, oldSnapshots;
+    if (general.m_videoDeleteOld == 1)
+        oldVideos = SweepFilesOlderThan(general.m_videoDir, ".avi", general.m_videoDeleteDays, now);
+    if (general.m_snapshotDeleteOld == 1)
+        oldSnapshots =
+            SweepFilesOlderThan(general.m_snapshotDir, ".jpg", general.m_snapshotDeleteDays, now);
+    const SSweepResult oldestVideos =
+        SweepOldest(general.m_videoDir, ".avi", general.m_videoDeleteOldest,
+                    general.m_videoDeleteMB, clock, freeSpace);
+    const SSweepResult oldestSnapshots =
+        SweepOldest(general.m_snapshotDir, ".jpg", general.m_snapshotDeleteOldest,
+                    general.m_snapshotDeleteMB, clock, freeSpace);
+    const SSweepResult logs = SweepOldLogs(general, programFolder, clock);
+
+    SSweepResult result = oldVideos;
+    for (const SSweepResult* part : std::initializer_list<const SSweepResult*>{
+             &oldSnapshots, &oldestVideos, &oldestSnapshots, &logs})
+        result += *part;
+    if (log == nullptr)
+        return result;
+    LogSweep(*log, oldVideos,
+             "Start-up clean-up: deleted " + Files(oldVideos.deleted, "video") + " older than " +
+                 std::to_string(general.m_videoDeleteDays) + " days");
+    LogSweep(*log, oldSnapshots,
+             "Start-up clean-up: deleted " + Files(oldSnapshots.deleted, "image") + " older than " +
+                 std::to_string(general.m_snapshotDeleteDays) + " days");
+    LogOldest(*log, oldestVideos, "video", general.m_videoDeleteMB);
+    LogOldest(*log, oldestSnapshots, "image", general.m_snapshotDeleteMB);
+    LogSweep(*log, logs,
+             "Start-up clean-up: deleted " + Files(logs.deleted, "log") + " older than " +
+                 std::to_string(general.m_logDeleteDays) + " days");
+    for (const std::string& path : result.failed)
+        log->AddLogLine("Local", "Failed to delete the file " + path);
     return result;
 }

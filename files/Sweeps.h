@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "files/FreeSpace.h"
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -14,7 +15,14 @@ class CGeneralData;
 // cannot delete; that file is named in `failed`.
 struct SSweepResult {
     int deleted = 0;
+    // The bytes of the deleted files.
+    uint64_t deletedBytes = 0;
     std::vector<std::string> failed;
+    // An oldest-first sweep found that deleting every file it may delete
+    // would still leave less free space than asked, and deleted none.
+    bool unreachable = false;
+    int candidates = 0;
+    uint64_t candidateBytes = 0;
 
     SSweepResult& operator+=(const SSweepResult& other);
 };
@@ -26,6 +34,7 @@ struct SSweepResult {
 struct SSweepFile {
     std::string path;
     std::time_t mtime = 0;
+    uint64_t bytes = 0;
 };
 std::vector<SSweepFile> ListSweepFiles(const std::string& folder, const std::string& extension);
 
@@ -43,7 +52,9 @@ SSweepFile FindOldestFile(const std::string& folder, const std::string& extensio
 SSweepResult SweepOldFiles(const CGeneralData& general, const CClock& clock);
 
 // Oldest videos, then oldest snapshots, one at a time while their volume has
-// less free space than the delete-oldest threshold.
+// less free space than the delete-oldest threshold. A folder whose files,
+// all deleted, would still leave less than the threshold free keeps them
+// all: deleting every recording and still being short helps no one.
 SSweepResult SweepOldestFiles(const CGeneralData& general, const CClock& clock,
                               const CFreeSpaceQuery& freeSpace);
 
@@ -52,8 +63,10 @@ SSweepResult SweepOldLogs(const CGeneralData& general, const std::string& progra
                           const CClock& clock);
 
 // The start-up clean-up, run once after the "Starts" log line: the three
-// sweeps in order. A file that could not be deleted is logged as
-// "Failed to delete the file <path>" when `log` is given.
+// sweeps in order. When `log` is given, each sweep that deleted files says
+// how many and how many MB, an oldest-first sweep that could not reach its
+// threshold says so, and a file that could not be deleted is logged as
+// "Failed to delete the file <path>".
 SSweepResult RunStartupSweeps(const CGeneralData& general, const std::string& programFolder,
                               const CClock& clock, const CFreeSpaceQuery& freeSpace,
                               CEventLog* log);

@@ -1,5 +1,6 @@
 #include "log/EventLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 CEventLog::CEventLog() : m_clock(&SystemClock()) {}
@@ -27,11 +28,42 @@ std::string CEventLog::Folder() const {
     return m_file.Folder();
 }
 
+std::string CEventLog::EscapeText(std::string_view text) {
+    std::string out;
+    size_t kept = std::min(text.size(), kMaxTextBytes);
+    // Never half a UTF-8 character.
+    while (kept > 0 && kept < text.size() &&
+           (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    out.reserve(kept);
+    for (size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (kept < text.size()) {
+        out += "...";
+    }
+    return out;
+}
+
 std::string CEventLog::FormatLine(const std::tm& when, const std::string& text) {
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "%d-%02d-%02d %02d:%02d:%02d|", when.tm_year + 1900,
                   when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    return stamp + text;
+    return stamp + EscapeText(text);
 }
 
 void CEventLog::AddLogLine(const std::string& /*source*/, const std::string& text,

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The in-memory event log and its saves to the daily log file.
@@ -37,8 +38,16 @@ public:
     void SetFolder(const std::string& folder);
     std::string Folder() const;
 
-    // "2011-03-05 09:07:02|" + text.
+    // A line's text is cut after this many bytes (marked "..."): a stored
+    // text of megabytes must not make every line that names it as long.
+    static constexpr size_t kMaxTextBytes = 4096;
+
+    // "2011-03-05 09:07:02|" + the escaped text.
     static std::string FormatLine(const std::tm& when, const std::string& text);
+    // The text as a line holds it: control characters written as \r, \n, \t
+    // or \xhh, so that no text can end a line early or forge one; cut at
+    // kMaxTextBytes.
+    static std::string EscapeText(std::string_view text);
 
     // Appends one line (to the journal too); at 1000 lines or more saves the
     // list and adds the line "The latest <n> lines of log has been saved to the

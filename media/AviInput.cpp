@@ -96,3 +96,14 @@ std::vector<uint32_t> IndexFlags(CRiffReader& file, const SAviInput& in, const S
     }
     return flags;
 }
+
+bool IsUnfinished(CRiffReader& file, const SAviInput& in, const SMovie& movie) {
+    uint32_t riffSize = 0, moviSize = 0, id = 0;
+    if (!file.ReadLe32At(4, riffSize) || !file.ReadLe32At(movie.begin - 8, moviSize))
+        return false;
+    if (riffSize == 0 || riffSize == kSizeUnknown || 8ull + riffSize > file.Size() ||
+        moviSize == 0 || moviSize == kSizeUnknown)
+        return true;
+    const uint64_t at = movie.end + (movie.end & 1);
+    return at + 8 > in.riffEnd || !file.ReadLe32At(at, id) || id != RiffCode("idx1");
+}

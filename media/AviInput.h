@@ -44,3 +44,8 @@ bool FindMovie(CRiffReader& file, const SAviInput& in, SMovie& movie);
 // The flags of the input's own index entries for frames, in frame order;
 // empty for a file without an index (its writer died).
 std::vector<uint32_t> IndexFlags(CRiffReader& file, const SAviInput& in, const SMovie& movie);
+
+// The file's writer never finished it (the program died while recording): its
+// RIFF or movie list size was never set, or no "idx1" index follows the
+// frames. A finished file, ours or the merge's, has all three.
+bool IsUnfinished(CRiffReader& file, const SAviInput& in, const SMovie& movie);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -280,6 +282,34 @@ EMergeOutcome RunMergeJob(const SMergeJob& job) {
         return EMergeOutcome::Failed;
     }
     return EMergeOutcome::Merged;
+}
+
+bool IsCutRecording(const std::string& path) {
+    CRiffReader file;
+    SAviInput headers;
+    SMovie movie;
+    return OpenInput(path, file, headers) && !headers.hasMore && FindMovie(file, headers, movie) &&
+           IsUnfinished(file, headers, movie);
+}
+
+int RepairCutRecording(const std::string& path) {
+    if (!IsCutRecording(path))
+        return -1;
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0)
+        return -1;
+    const std::string repaired = MergedPathOf(path);
+    SMergeStats stats;
+    if (!MergeAviFiles({path}, repaired, &stats))
+        return -1;
+    // The sweeps go by age: the file keeps the time it was recorded.
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, repaired.c_str(), times, 0);
+    if (::rename(repaired.c_str(), path.c_str()) != 0) {
+        ::unlink(repaired.c_str());
+        return -1;
+    }
+    return stats.frames;
 }
 
 int MergeResultCode(const std::string& category) {

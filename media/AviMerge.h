@@ -40,6 +40,18 @@ struct SMergeStats {
 bool MergeAviFiles(const std::vector<std::string>& inputs, const std::string& output,
                    SMergeStats* stats = nullptr);
 
+// A recording cut off by the death of the program that wrote it: one of our
+// one-stream AVI files whose index or sizes were never written.
+bool IsCutRecording(const std::string& path);
+
+// Finishes a cut recording the way a merge writes its file: the index rebuilt
+// from the whole frame chunks on disk (a chunk cut off by the end is left
+// out), the header's sizes and counts set. Written beside it and renamed over
+// it, keeping its modification time, so a crash in the middle leaves the old
+// file. Returns the frames it holds, or -1 when it is not a cut recording or
+// could not be rewritten (the file is then as it was).
+int RepairCutRecording(const std::string& path);
+
 enum class EMergeOutcome {
     Merged,         // the recording now holds the segments' frames and its own
     NothingToMerge, // no usable segment: the recording is as it was

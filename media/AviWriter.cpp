@@ -67,6 +67,8 @@ struct CAviWriter::SState {
     // stream to the muxer.
     std::unique_ptr<CMsVideo1Encoder> ownEncoder;
     std::vector<uint8_t> ownBytes;
+    // Frames that reached the file.
+    int packetsWritten = 0;
 };
 
 CAviWriter::CAviWriter() = default;
@@ -182,6 +184,14 @@ int CAviWriter::OpenFile() {
         Release(true);
         return result;
     }
+    // A full disk takes no header: the muxer reports that only in its file
+    // context, and the empty file would pass for a recording.
+    if (s.format->pb->error < 0) {
+        result = s.format->pb->error;
+        m_statusText = std::string(kTextInitialize) + FileOpenText(result);
+        Release(true);
+        return result;
+    }
     s.headerWritten = true;
 
     s.frame = av_frame_alloc();
@@ -263,7 +273,10 @@ int CAviWriter::WritePacket() {
     av_packet_unref(s.packet);
     if (result >= 0 && s.format->pb->error < 0)
         result = s.format->pb->error;
-    return result < 0 ? result : 0;
+    if (result < 0)
+        return result;
+    ++s.packetsWritten;
+    return 0;
 }
 
 int CAviWriter::Drain() {
@@ -298,10 +311,13 @@ int CAviWriter::CloseFile(bool /*merging*/) {
         result = s.format->pb->error;
     }
     s.headerWritten = false;
+    const bool writeFailed = s.format->pb->error < 0;
     const int closed = avio_closep(&s.format->pb);
     if (result == 0 && closed < 0)
         result = closed;
-    Release(false);
+    // A file that the disk took no frame of (it filled up) is not a
+    // recording: it goes, instead of lying about as an empty video.
+    Release((writeFailed || closed < 0) && s.packetsWritten == 0);
     m_isOpen = false;
     return result;
 }

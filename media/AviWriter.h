@@ -49,8 +49,9 @@ public:
     // A media-object encoder class instead of a compressor.
     void SetDmo(const std::string& name, const SClassId& classId);
 
-    // Creates the file and its stream. 0 on success; negative on failure, with
-    // m_statusText saying why and no file left behind.
+    // Creates the file and its stream. 0 on success; negative on failure (a
+    // disk too full for the header too), with m_statusText saying why and no
+    // file left behind.
     int OpenFile();
     // Appends one frame of `size` pixels, BGR, bottom row first (a frame of
     // another size than the stream's is scaled to it). >= 0 on success; -1 at
@@ -60,7 +61,9 @@ public:
     // The same for a frame stored top row first, `stride` bytes a row.
     int WriteFrameTopDown(const uint8_t* frame, SFrameSize size, int stride);
     // Finishes and closes the file when open (`merging` changes nothing).
-    // 0, or the error of draining the encoder or writing the file's end.
+    // 0, or the error of draining the encoder or writing the file's end. A
+    // file that writing failed on before any frame reached it (a full disk)
+    // is removed.
     int CloseFile(bool merging = false);
 
     const std::string& GetFileName() const { return m_filePath; }

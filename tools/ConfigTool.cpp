@@ -9,8 +9,11 @@
 #include "base/PathJoin.h"
 #include "config/SysDataFile.h"
 #include "tools/ConfigJson.h"
+#include "tools/JsonText.h"
 
 namespace {
+
+constexpr int kMaxJsonDepth = 64;
 
 const char* const kUsage =
     "usage: vigilo-config dump FILE\n"
@@ -38,6 +41,7 @@ CSysDataFile FileFor(const std::string& path) {
     // The tool only reads and writes the one file: no folders are created.
     CSysDataFile file(ProgramFolderOf(path), false);
     file.m_path = path;
+    file.SetCutLongTexts(false);
     return file;
 }
 
@@ -89,6 +93,13 @@ int Write(const std::string& jsonPath, const std::string& path, std::istream& in
         text << json.rdbuf();
     }
 
+    // The configuration nests a few levels; far deeper is hostile, and would
+    // cost the parser and every walk of the result their stack.
+    if (JsonNestingDepth(text.str(), kMaxJsonDepth) > kMaxJsonDepth) {
+        err << "vigilo-config: " << jsonPath << ": nested deeper than " << kMaxJsonDepth
+            << " levels; refused\n";
+        return CConfigTool::exitRefused;
+    }
     CConfigJson::Json json;
     try {
         json = CConfigJson::Json::parse(text.str());

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "config/ArchiveFields.h"
 #include "config/Record.h"
 #include "tools/JsonText.h"
 
@@ -55,6 +56,18 @@ std::string StringValue(const Json& j, const std::string& path) {
     // A zero byte would cut the string when the file is read back.
     if (bytes.find('\0') != std::string::npos) {
         Refuse(path, "a string cannot hold a zero byte");
+    }
+    return bytes;
+}
+
+// A text over its field's limit is refused, not cut: the user sees what
+// would not fit.
+std::string LimitedStringValue(const Json& j, const std::string& path, const char* field) {
+    std::string bytes = StringValue(j, path);
+    const std::size_t limit = StoredTextLimit(field);
+    if (bytes.size() > limit) {
+        Refuse(path, "longer than " + std::to_string(limit) + " bytes (" +
+                         std::to_string(bytes.size()) + ")");
     }
     return bytes;
 }
@@ -133,7 +146,7 @@ void CJsonFieldReader::Time(const char* name, int64_t& value) {
 
 void CJsonFieldReader::String(const char* name, std::string& value) {
     if (const Json* j = Find(name)) {
-        value = StringValue(*j, PathOf(name));
+        value = LimitedStringValue(*j, PathOf(name), name);
     }
 }
 
@@ -148,7 +161,7 @@ void CJsonFieldReader::StringList(const char* name, std::vector<std::string>& va
     }
     std::vector<std::string> list;
     for (std::size_t i = 0; i < j->size(); ++i) {
-        list.push_back(StringValue((*j)[i], Index(path, i)));
+        list.push_back(LimitedStringValue((*j)[i], Index(path, i), name));
     }
     value = std::move(list);
 }
@@ -173,7 +186,7 @@ void CJsonFieldReader::StringArray(const char* name, std::span<std::string> valu
     const std::string path = PathOf(name);
     ArrayOfSize(*j, path, values.size(), "strings");
     for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = StringValue((*j)[i], Index(path, i));
+        values[i] = LimitedStringValue((*j)[i], Index(path, i), name);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/JsonText.h"
 
+#include <algorithm>
+
 namespace {
 
 int HexValue(char c) {
@@ -47,4 +49,30 @@ std::optional<std::string> FromHex(std::string_view digits) {
         out += static_cast<char>(high << 4 | low);
     }
     return out;
+}
+
+int JsonNestingDepth(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) {
+                return deepest;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }

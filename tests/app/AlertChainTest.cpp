@@ -1,6 +1,7 @@
 // The whole alert chain over the real controller in virtual time: frames
 // grabbed by the display clock, motion found by the dispatcher, a motion
 // video alert recorded and ended when its clip length has run.
+#include "files/SmallVolume.h"
 #include "support/ControllerFixture.h"
 #include "support/DemoCamera.h"
 
@@ -79,4 +80,48 @@ TEST_F(AlertChainTest, AMotionClipOfTenSecondsEndsAfterTenSeconds) {
         return entry.path().filename().string().find("M.avi") != std::string::npos;
     }));
     ASSERT_TRUE(dlg.Exit(false));
+}
+
+// A disk with no room left: the clip's file cannot be written, the free-space
+// guard stops the recording and says why, and no empty video is left behind.
+TEST_F(AlertChainTest, AClipOnAFullDiskLeavesNoEmptyFileAndSaysWhy) {
+    const std::string videos = (m_folder / "video_output").string();
+    fs::create_directories(videos);
+    const int code = RunOnSmallVolume(videos, 256, [&] {
+        FillVolume(videos);
+        CCameraData camera = DemoCamera("Door", 1);
+        camera.m_motionSound = 0;
+        camera.m_motionSnapshot = 0;
+        camera.m_motionVideo = 1;
+        camera.m_alertType.m_videoDuration = 2;
+        CMainDlg& dlg = Make(camera);
+        dlg.Initialize();
+        Show(60, 300);
+        Show(60, 300);
+        Show(200, 300);
+        for (int i = 0; i < 4; ++i)
+            Show(200, 1000);
+        const std::string end = "[Motion Detection Alert Service] - End recording the video file:";
+        int result = 1; // nothing said why the clip came to nothing
+        for (const std::string& line : dlg.EventLog().Lines()) {
+            if (line.find("|Stopped every recording because the free space is less than 50 MB") !=
+                std::string::npos)
+                result = result == 1 ? 0 : result;
+            if (line.find(end) != std::string::npos)
+                result = line.size() > 8 && line.substr(line.size() - 8) == " failed." ? 0 : 2;
+        }
+        for (const auto& entry : fs::directory_iterator(videos)) {
+            if (entry.path().extension() == ".avi")
+                result = 3; // an empty recording was left
+        }
+        if (result != 0) {
+            for (const std::string& line : dlg.EventLog().Lines())
+                std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        dlg.Exit(false);
+        return result;
+    });
+    if (code == kNoSmallVolume)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(code, 0) << "1: no line says why, 2: a normal end line, 3: an empty file was left";
 }

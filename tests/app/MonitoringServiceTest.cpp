@@ -7,6 +7,7 @@
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
 #include "config/SysData.h"
+#include "files/SmallVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -216,3 +217,28 @@ TEST_F(MonitoringServiceTest, ScheduleTimerAndSettingsDialog) {
 }
 
 } // namespace
+
+TEST_F(MonitoringServiceTest, WebFilesThatAFullDiskRefusesAreBlamedOnTheDisk) {
+    m_service.Start();
+    const std::string home = m_sys.m_remoteMonitor.m_homeDir;
+    fs::create_directories(home);
+    const int code = RunOnSmallVolume(home, 256, [&] {
+        if (m_loop.Send(kMsgStartMonitoring, 0, 1) != 0)
+            return 10;
+        // The disk fills up while the pages are served; the exit rewrites them.
+        FillVolume(home);
+        m_service.Stop();
+        const std::string told =
+            "Failed to create the webserver files for the remote services: the disk of " + home +
+            " is full";
+        const bool logged = std::find(m_log.begin(), m_log.end(), told) != m_log.end();
+        const bool corrupt =
+            std::find(m_log.begin(), m_log.end(), CMonitorControl::kWebFilesFailed) != m_log.end();
+        for (const std::string& line : m_log)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        return logged && !corrupt ? 0 : corrupt ? 2 : 1;
+    });
+    if (code == kNoSmallVolume)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(code, 0) << "2: the exit blamed damaged files, 1: it said nothing";
+}

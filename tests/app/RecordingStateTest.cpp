@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -141,6 +143,14 @@ TEST_F(RecordingStateTest, TheSpaceCheckStopsEveryRecordingWhenTheDiskRunsLow) {
 
     m_freeSpace.Set(10 * 1024);
     m_loop.RunFor(33);
+    // The stop says why, once, before the recordings' own stop lines.
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(),
+                         "Stopped every recording because the free space is less than 50 MB"),
+              1);
+    m_loop.RunFor(330);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(),
+                         "Stopped every recording because the free space is less than 50 MB"),
+              1);
     EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Motion, 0));
     EXPECT_FALSE(m_recording->IsRunning(EVideoKind::Video, 1));
     EXPECT_EQ(LastLog(), "Stop video recording of the camera - Back successfully.");

@@ -407,3 +407,48 @@ TEST(SysData, CameraTableAccess) {
 }
 
 } // namespace
+
+TEST_F(SysDataFileTest, OverlongTextsOfAForeignFileLoadCutAndStoreBackWhole) {
+    // A file written by another tool: a camera name of 10 MB (UTF-8 "ä"s), a
+    // long mail server and a long scheduler entry.
+    std::string name;
+    while (name.size() < 10 * 1024 * 1024) {
+        name += "\xc3\xa4";
+    }
+    {
+        CSysDataFile writer(m_dir.string(), false);
+        CCameraData camera = Camera("front");
+        camera.m_name = name;
+        camera.m_alertType.m_mailServer = std::string(5000, 'm');
+        camera.m_schedulerList.push_back(std::string(9000, 's'));
+        writer.m_sysData.AddCamera(camera);
+        writer.m_sysData.AddCamera(Camera("back"));
+        ASSERT_EQ(writer.Store(), 1);
+    }
+    const std::string stored = ReadFile(Path());
+
+    CSysDataFile file(m_dir.string(), false);
+    ASSERT_EQ(file.Load(), 1);
+    EXPECT_EQ(file.CutTextCount(), 3u);
+    const CCameraData& front = file.m_sysData.GetCamera(0);
+    EXPECT_EQ(front.m_name.size(), 256u);
+    EXPECT_EQ(front.m_name, name.substr(0, 256));
+    EXPECT_EQ(front.m_alertType.m_mailServer, std::string(4096, 'm'));
+    EXPECT_EQ(front.m_schedulerList.back(), std::string(4096, 's'));
+    EXPECT_EQ(file.m_sysData.GetCamera(1).m_name, "back");
+
+    // Unchanged, the whole texts go back into the file.
+    ASSERT_EQ(file.Store(), 1);
+    EXPECT_EQ(ReadFile(Path()), stored);
+
+    // A text the user changed is stored as changed; a name cut in the middle
+    // of a character keeps the character whole.
+    file.m_sysData.m_cameras[0].m_name = "Front door";
+    ASSERT_EQ(file.Store(), 1);
+    CSysDataFile again(m_dir.string(), false);
+    again.SetCutLongTexts(false);
+    ASSERT_EQ(again.Load(), 1);
+    EXPECT_EQ(again.m_sysData.GetCamera(0).m_name, "Front door");
+    EXPECT_EQ(again.m_sysData.GetCamera(0).m_alertType.m_mailServer, std::string(5000, 'm'));
+    EXPECT_EQ(CutText("ab\xc3\xa4", 3), "ab");
+}

@@ -11,6 +11,15 @@
 namespace {
 
 constexpr std::time_t kDay = 86400;
+constexpr uint64_t kMB = 1024 * 1024;
+
+// A file of `bytes` (sparse: it takes no space) last written at `mtime`.
+void SizedFileAt(const std::string& path, std::time_t mtime, uint64_t bytes) {
+    WriteFileAt(path, mtime);
+    std::filesystem::resize_file(path, bytes);
+    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 // A program folder with its video, snapshot and log folders, every sweep off
 // until a test turns one on.
@@ -81,10 +90,10 @@ TEST_F(SweepsTest, EmptyFolderSettingSweepsNothing) {
 TEST_F(SweepsTest, OldestFirstUntilEnoughSpace) {
     m_general.m_videoDeleteOldest = 1;
     m_general.m_videoDeleteMB = 50;
-    WriteFileAt(Video("c.avi"), m_now - 100);
-    WriteFileAt(Video("a.avi"), m_now - 300);
-    WriteFileAt(Video("b.avi"), m_now - 200);
-    WriteFileAt(Video("d.avi"), m_now - 50);
+    SizedFileAt(Video("c.avi"), m_now - 100, 20 * kMB);
+    SizedFileAt(Video("a.avi"), m_now - 300, 20 * kMB);
+    SizedFileAt(Video("b.avi"), m_now - 200, 20 * kMB);
+    SizedFileAt(Video("d.avi"), m_now - 50, 20 * kMB);
     WriteFileAt(Video(".h.avi"), m_now - 900);
     WriteFileAt(Video("n.jpg"), m_now - 900);
     // Each remaining video takes 20 MB of a volume with 90 MB in all.
@@ -116,7 +125,7 @@ TEST_F(SweepsTest, OldestFirstNeverRunsOnFailedQueryOrZeroThreshold) {
 
 TEST_F(SweepsTest, OldestOfEqualTimesIsTheFirstListed) {
     for (const char* name : {"p.avi", "q.avi", "r.avi", "s.avi"})
-        WriteFileAt(Video(name), m_now - 500);
+        SizedFileAt(Video(name), m_now - 500, 50 * kMB);
     const std::vector<SSweepFile> listed = ListSweepFiles(m_general.m_videoDir, ".avi");
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(FindOldestFile(m_general.m_videoDir, ".avi", m_now).path, listed.front().path);
@@ -174,7 +183,70 @@ TEST_F(SweepsTest, StartupSweepsRunAllThreeAndLogFailures) {
     CStatvfsFreeSpace volume;
     const SSweepResult result = RunStartupSweeps(m_general, m_root.Path(), m_clock, volume, &log);
     EXPECT_EQ(result.deleted, 2);
-    EXPECT_EQ(log.LineCount(), 0u);
+    // One line per sweep that deleted, none of them a failure.
+    ASSERT_EQ(log.LineCount(), 2u);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("Failed to delete"), std::string::npos) << line;
+}
+
+TEST_F(SweepsTest, OldestFirstDeletesNothingWhenEvenAllFilesCannotFreeEnough) {
+    // The default settings on a volume that has 10 MB free and 3 MB of
+    // recordings: deleting them all would still leave less than 50 MB.
+    m_general.m_videoDeleteOldest = 1;
+    m_general.m_videoDeleteMB = 50;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        SizedFileAt(Video(name), m_now - 100, kMB);
+    CFakeFreeSpace volume([&](const std::string&) {
+        const auto left = static_cast<int64_t>(ListSweepFiles(m_general.m_videoDir, ".avi").size());
+        return (10 + 3 - left) * 1024;
+    });
+    CEventLog log;
+    log.SetClock(&m_clock);
+    const SSweepResult result = RunStartupSweeps(m_general, m_root.Path(), m_clock, volume, &log);
+    EXPECT_EQ(result.deleted, 0);
+    EXPECT_TRUE(result.unreachable);
+    EXPECT_EQ(m_root.Names("video_output").size(), 3u);
+    ASSERT_EQ(log.LineCount(), 1u);
+    EXPECT_NE(log.Lines()[0].find("|Start-up clean-up: kept the oldest video files: deleting all 3 "
+                                  "video files (3.0 MB) would still leave less than 50 MB free"),
+              std::string::npos)
+        << log.Lines()[0];
+
+    // With 47 MB free the same three files do reach it: the oldest go first.
+    SizedFileAt(Video("old.avi"), m_now - 900, 2 * kMB);
+    CFakeFreeSpace nearly([&](const std::string&) {
+        const auto left = static_cast<int64_t>(ListSweepFiles(m_general.m_videoDir, ".avi").size());
+        return (47 + 4 - left) * 1024;
+    });
+    CEventLog second;
+    second.SetClock(&m_clock);
+    EXPECT_EQ(RunStartupSweeps(m_general, m_root.Path(), m_clock, nearly, &second).deleted, 3);
+    EXPECT_EQ(m_root.Names("video_output").size(), 1u);
+    ASSERT_EQ(second.LineCount(), 1u);
+    EXPECT_NE(second.Lines()[0].find("|Start-up clean-up: deleted the 3 video files that were "
+                                     "oldest, to keep 50 MB free (4.0 MB)"),
+              std::string::npos)
+        << second.Lines()[0];
+}
+
+TEST_F(SweepsTest, EachStartupSweepThatDeletesSaysHowManyFilesAndMegabytes) {
+    m_general.m_videoDeleteOld = 1;
+    m_general.m_snapshotDeleteOld = 1;
+    m_general.m_logDeleteOld = 1;
+    SizedFileAt(Video("a.avi"), m_now - 10 * kDay, 3 * kMB);
+    SizedFileAt(Video("b.avi"), m_now - 10 * kDay, kMB / 2);
+    SizedFileAt(Video("new.avi"), m_now, kMB);
+    SizedFileAt(Snap("a.jpg"), m_now - 10 * kDay, kMB);
+    CEventLog log;
+    log.SetClock(&m_clock);
+    CStatvfsFreeSpace volume;
+    EXPECT_EQ(RunStartupSweeps(m_general, m_root.Path(), m_clock, volume, &log).deleted, 3);
+    std::vector<std::string> texts;
+    for (const std::string& line : log.Lines())
+        texts.push_back(line.substr(line.find('|') + 1));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Start-up clean-up: deleted 2 video files older than 5 days (3.5 MB)",
+                         "Start-up clean-up: deleted 1 image file older than 5 days (1.0 MB)"}));
 }
 
 } // namespace

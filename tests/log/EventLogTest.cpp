@@ -1,7 +1,9 @@
 #include "log/EventLog.h"
+#include "log/LogJournal.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,4 +367,137 @@ TEST_F(EventLogTest, ClockStampsLinesWithoutAnExplicitTime) {
                                                        "2011-03-05 09:07:02|web"}));
     EXPECT_EQ(m_log.SaveLog(), 2);
     EXPECT_TRUE(fs::exists(m_folder / "20110305log.txt"));
+}
+
+TEST(EventLogFormatTest, ControlCharactersCannotEndOrForgeALine) {
+    struct SCase {
+        std::string text;
+        std::string shown;
+    };
+    const SCase cases[] = {
+        {"Door\r\n2011-03-05 09:00:00|forged", "Door\\r\\n2011-03-05 09:00:00|forged"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0bell\a del\x7f", 14), "nul\\x00bell\\x07 del\\x7f"},
+        {"Kamera \xc3\xa4u\xc3\x9f", "Kamera \xc3\xa4u\xc3\x9f"}, // UTF-8 stays as it is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CEventLog::FormatLine(Local(2011, 3, 5, 9, 7, 2), c.text),
+                  "2011-03-05 09:07:02|" + c.shown);
+    }
+    // A text of megabytes gives a line of a few kilobytes, cut before a whole
+    // UTF-8 character.
+    std::string name = "x";
+    while (name.size() < 10 * 1024 * 1024) {
+        name += "\xc3\xa4";
+    }
+    const std::string shown = CEventLog::EscapeText(name);
+    EXPECT_LE(shown.size(), CEventLog::kMaxTextBytes + 3);
+    EXPECT_EQ(shown.substr(shown.size() - 5), "\xc3\xa4...");
+}
+
+TEST_F(EventLogTest, ACameraNameWithALineBreakStaysOneLineInTheFile) {
+    const std::tm t = Local(2011, 3, 5, 9, 0);
+    m_log.AddLogLine("Local",
+                     "Start to record video for the camera:Door\r\n2011-03-05 09:00:00 "
+                     "*** Vigilo Exits ***",
+                     t);
+    ASSERT_EQ(m_log.SaveLog(t), 1);
+    EXPECT_EQ(
+        FileLines(m_folder / "20110305log.txt"),
+        (std::vector<std::string>{"2011-03-05 09:00:00 Start to record video for the "
+                                  "camera:Door\\r\\n2011-03-05 09:00:00 *** Vigilo Exits ***"}));
+}
+
+TEST(LogJournalTest, TornRecordsAreDroppedAndEarlierJournalsStillRead) {
+    const std::string a = CLogJournal::Record("2011-03-05 09:00:00|a");
+    const std::string b = CLogJournal::Record("2011-03-05 09:00:01|b");
+    const std::string c = CLogJournal::Record("2011-03-05 09:00:02|c");
+    std::string flipped = b;
+    flipped[flipped.size() - 2] ^= 1;
+    const std::string plain = "2011-03-05 08:00:00|old one\n2011-03-05 08:00:01|old two\n";
+    struct SCase {
+        const char* what;
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const SCase cases[] = {
+        {"whole records",
+         a + b + c,
+         {"2011-03-05 09:00:00|a", "2011-03-05 09:00:01|b", "2011-03-05 09:00:02|c"}},
+        {"a record torn in its text, then more",
+         a + b.substr(0, b.size() - 4) + c,
+         {"2011-03-05 09:00:00|a", "2011-03-05 09:00:02|c"}},
+        {"a record torn in its header",
+         a + b.substr(0, 5) + c,
+         {"2011-03-05 09:00:00|a", "2011-03-05 09:00:02|c"}},
+        {"a torn record at the end", a + b.substr(0, b.size() - 1), {"2011-03-05 09:00:00|a"}},
+        {"a damaged record", a + flipped + c, {"2011-03-05 09:00:00|a", "2011-03-05 09:00:02|c"}},
+        {"plain lines of the earlier form",
+         plain,
+         {"2011-03-05 08:00:00|old one", "2011-03-05 08:00:01|old two"}},
+        {"plain lines, then records",
+         plain + a,
+         {"2011-03-05 08:00:00|old one", "2011-03-05 08:00:01|old two", "2011-03-05 09:00:00|a"}},
+        {"a torn plain line, then a record",
+         "2011-03-05 08:00:00|ol" + a,
+         {"2011-03-05 09:00:00|a"}},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(CLogJournal::Parse(k.content), k.lines) << k.what;
+    }
+}
+
+TEST_F(EventLogTest, AJournalLeftByTheEarlierFormIsRecoveredWhole) {
+    fs::create_directories(m_folder);
+    std::ofstream(m_folder / CLogJournal::kFileName, std::ios::binary)
+        << "2011-03-05 09:00:00|first\n2011-03-05 09:00:01|second\n";
+    EXPECT_EQ(m_log.RecoverJournal(Local(2011, 3, 6, 8, 0)), 2);
+    EXPECT_EQ(
+        FileLines(m_folder / "20110305log.txt"),
+        (std::vector<std::string>{"2011-03-05 09:00:00 first", "2011-03-05 09:00:01 second"}));
+}
+
+TEST_F(EventLogTest, ADiskThatFillsUpTearsOneJournalLineAndTheRestIsRecovered) {
+    fs::create_directories(m_folder);
+    const std::tm t = Local(2011, 3, 5, 9, 0);
+    const fs::path journal = m_folder / CLogJournal::kFileName;
+    // A run whose disk fills up while it logs, and is killed later: each line
+    // goes to the journal as it is written.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        CEventLog log;
+        log.SetFolder(m_folder.string());
+        for (int i = 0; i < 20; ++i) {
+            log.AddLogLine("Local", "before " + std::to_string(i), t);
+        }
+        // Room for part of one more line only.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit full = limit;
+        limit.rlim_cur = fs::file_size(journal) + 25;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        log.AddLogLine("Local", "written while the disk filled up", t);
+        log.AddLogLine("Local", "no room at all", t);
+        // Space again (old files were deleted).
+        setrlimit(RLIMIT_FSIZE, &full);
+        for (int i = 0; i < 20; ++i) {
+            log.AddLogLine("Local", "after " + std::to_string(i), t);
+        }
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(m_log.RecoverJournal(Local(2011, 3, 6, 8, 0)), 40);
+    std::vector<std::string> expected;
+    for (const char* part : {"before ", "after "}) {
+        for (int i = 0; i < 20; ++i) {
+            expected.push_back("2011-03-05 09:00:00 " + std::string(part) + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(FileLines(m_folder / "20110305log.txt"), expected);
 }

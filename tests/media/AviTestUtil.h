@@ -4,17 +4,22 @@
 // Vigilo wrote, and AVI bytes are read at their offsets.
 #include "base/Frame.h"
 #include "media/AviWriter.h"
+#include "media/RiffFile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 inline std::string ShellQuote(const std::string& text) {
@@ -146,4 +151,47 @@ inline bool WriteTestAvi(const std::string& path, SFrameSize size, int frames,
             return false;
     }
     return writer.CloseFile() == 0;
+}
+
+// A recorder process that writes each file's frames (default compressor,
+// every file open at once, as the recording clock keeps them) and is then
+// killed with SIGKILL, as a crash or the OOM killer ends it: the files have
+// no index and no sizes.
+inline void RecordAndKill(const std::vector<std::pair<std::string, int>>& files, SFrameSize size) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        std::vector<std::unique_ptr<CAviWriter>> writers;
+        for (const auto& [path, frames] : files) {
+            auto writer = std::make_unique<CAviWriter>();
+            writer->SetRate(kLocalCameraFrameRate);
+            writer->SetFrameSize(size.width, size.height);
+            writer->SetPath(path);
+            writer->SetCodec("Microsoft Video 1", RiffCode("MSVC"), RiffCode("vidc"));
+            if (writer->OpenFile() != 0)
+                ::_exit(1);
+            for (int i = 0; i < frames; ++i) {
+                const std::vector<uint8_t> frame = PatternFrame(size, i);
+                if (writer->WriteFrame(frame.data(), size) < 0)
+                    ::_exit(1);
+            }
+            writers.push_back(std::move(writer));
+        }
+        const char done = 1;
+        [[maybe_unused]] ssize_t n = ::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const ssize_t n = ::read(ready[0], &done, 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(n, 1) << "the recorder failed before it was killed";
+    ASSERT_TRUE(WIFSIGNALED(status));
 }

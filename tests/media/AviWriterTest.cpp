@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -206,3 +208,53 @@ TEST(AviWriterTest, AFileOfAKilledRecordingReadsUpToItsLastFrame) {
 }
 
 } // namespace
+
+TEST(AviWriterTest, ADiskThatIsFullLeavesNoEmptyVideoFile) {
+    // The writer runs in a process whose files may grow only so far, as on a
+    // full disk: at once (no room for the header), or after the header (no
+    // room for a frame). Neither leaves a file behind, and neither passes for
+    // a recording that worked.
+    CScratchFolder folder;
+    struct SCase {
+        const char* name;
+        rlim_t room; // bytes a file may grow to; 0 for the header's size
+        int opened;  // what OpenFile must return: 0 or below 0 (-1)
+    } cases[] = {{"none.avi", 1, -1}, {"header.avi", 0, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            CAviWriter writer;
+            writer.SetFrameSize(kSmall.width, kSmall.height);
+            writer.SetPath(path);
+            writer.SetCodec("Microsoft Video 1", MakeFourCC("MSVC"), MakeFourCC("vidc"));
+            rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+            if (c.room > 0) {
+                limit.rlim_cur = c.room;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            const int opened = writer.OpenFile();
+            if ((opened < 0) != (c.opened < 0))
+                ::_exit(10);
+            if (opened < 0)
+                ::_exit(writer.m_statusText ==
+                                "Failed to initialize.A disk error,failed to open the file."
+                            ? 0
+                            : 11);
+            limit.rlim_cur = std::filesystem::file_size(path) + 16;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::vector<uint8_t> frame = SolidFrame(kSmall.width, kSmall.height, 9, 9, 9);
+            const int wrote = writer.WriteFrame(frame.data(), kSmall);
+            const int closed = writer.CloseFile();
+            ::_exit(wrote < 0 && closed <= 0 ? 0 : 12);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(Exists(path));
+    }
+}

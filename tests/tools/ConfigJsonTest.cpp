@@ -96,6 +96,22 @@ TEST_F(ConfigJsonTest, ValueForms) {
     EXPECT_EQ(keys.back(), "backup");
 }
 
+TEST_F(ConfigJsonTest, TextsAtTheirLimitsAndBracketsInsideStringsAreTaken) {
+    // Brackets in a text are no nesting; a name of 256 bytes and a mail
+    // message of 64 KiB are the most their fields take.
+    const std::string name = std::string(100, '[') + std::string(156, '{');
+    const std::string message(64 * 1024, 'm');
+    Result r = Run({"write", "-", PathOf("SysData.dat")},
+                   R"({"cameras": [{"name": ")" + name + R"(", "alertType": {"mailMessage": ")" +
+                       message + R"("}}]})");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Result dump = Run({"dump", PathOf("SysData.dat")});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    const Json j = Json::parse(dump.out);
+    EXPECT_EQ(j["cameras"][0]["name"], name);
+    EXPECT_EQ(j["cameras"][0]["alertType"]["mailMessage"], message);
+}
+
 TEST_F(ConfigJsonTest, MissingMembersKeepTheirDefaults) {
     Result write = Run({"write", "-", PathOf("SysData.dat")},
                        R"({"cameras": [{"name": "Porch", "alertType": {"ftpPort": 2121}}],
@@ -193,7 +209,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"portZero", R"({"remoteMonitor": {"port": 0}})",
                 "remoteMonitor.port: 0 is not a port"},
         Refusal{"port70000", R"({"remoteMonitor": {"port": 70000}})",
-                "remoteMonitor.port: 70000 is not a port"}),
+                "remoteMonitor.port: 70000 is not a port"},
+        Refusal{"deepNesting",
+                R"({"cameras": [{"alertType": {"url": )" + std::string(50000, '[') +
+                    std::string(50000, ']') + "}}]}",
+                "nested deeper than 64 levels"},
+        Refusal{"deepObjects",
+                R"({"general": )" +
+                    [] {
+                        std::string deep;
+                        for (int i = 0; i < 20000; ++i) {
+                            deep += R"({"a": )";
+                        }
+                        return deep + "1" + std::string(20000, '}');
+                    }() +
+                    "}",
+                "nested deeper than 64 levels"},
+        Refusal{"longCameraName", R"({"cameras": [{"name": ")" + std::string(257, 'x') + R"("}]})",
+                "cameras[0].name: longer than 256 bytes"},
+        Refusal{"longUrl",
+                R"({"cameras": [{"alertType": {"url": ")" + std::string(4097, 'u') + R"("}}]})",
+                "cameras[0].alertType.url: longer than 4096 bytes"},
+        Refusal{"longListEntry",
+                R"({"remoteMonitor": {"ipList": ["1|10.0.0.1", ")" + std::string(5000, '1') +
+                    R"("]}})",
+                "remoteMonitor.ipList[1]: longer than 4096 bytes"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.label; });
 
 TEST_F(ConfigJsonTest, DumpRefusesWhatIsNotAWholeConfiguration) {
