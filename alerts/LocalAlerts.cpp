@@ -59,9 +59,21 @@ bool CLocalAlerts::SnapshotSpaceShort() const {
                             general.m_snapshotFreeSpaceMB);
 }
 
+std::string CLocalAlerts::SpaceShortText() const {
+    char text[128];
+    std::snprintf(text, sizeof text, "Failed to snapshot because the free space is less than  %d MB",
+                  m_s.sysData.m_general.m_snapshotFreeSpaceMB);
+    return text;
+}
+
 int CLocalAlerts::SnapshotAlert(int slot, const std::string& folder) {
-    if (CameraOfSlot(slot) == nullptr || SnapshotSpaceShort())
+    if (CameraOfSlot(slot) == nullptr)
         return 0;
+    // A refused alert snapshot says why, or a full disk would go unnoticed.
+    if (SnapshotSpaceShort()) {
+        Log("Alert service - " + SpaceShortText());
+        return 0;
+    }
     if (TakeSnapshot(slot, folder) == 1) {
         Log("Alert service - Snap the shot to the file:" + LastSnapshotPath(slot));
         return 1;
@@ -107,11 +119,7 @@ long CLocalAlerts::OnSnapshotButton(int slot) {
     if (slot == -1 || m_s.sysData.GetCameraCount() == 0)
         return 0;
     if (SnapshotSpaceShort()) {
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "Failed to snapshot because the free space is less than  %d MB",
-                      m_s.sysData.m_general.m_snapshotFreeSpaceMB);
-        Log(text);
+        Log(SpaceShortText());
         return -1;
     }
     // A snapshot that could not be taken is reported as such by the button.

@@ -82,6 +82,8 @@ public:
 private:
     void Log(const std::string& text);
     bool SnapshotSpaceShort() const;
+    // The refusal of a snapshot for low space.
+    std::string SpaceShortText() const;
     std::string DemoSoundPath() const;
 
     SLocalAlertServices m_s;

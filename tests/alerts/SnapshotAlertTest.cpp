@@ -25,11 +25,13 @@ TEST_F(SnapshotAlertTest, AlertWritesTheNamedFileAndLogsIt) {
     EXPECT_EQ(ReadJpeg(m_root / "mine/1-20110305-140709.jpg").width, 480);
 }
 
-TEST_F(SnapshotAlertTest, ShortOfSpaceDoesNothingAtAll) {
+TEST_F(SnapshotAlertTest, ShortOfSpaceTakesNoSnapshotAndSaysWhy) {
     AttachGrey();
     m_space.Set(50 * 1024 - 1);
     EXPECT_EQ(m_alerts.SnapshotAlert(0, ""), 0);
-    EXPECT_EQ(m_log.LineCount(), 0u);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{
+                              "Alert service - Failed to snapshot because the free space is "
+                              "less than  50 MB"}));
     EXPECT_TRUE(m_root.Names("snapshot_output").empty());
 
     m_space.Set(-1); // an unknown free space blocks nothing
