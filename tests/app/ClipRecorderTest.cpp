@@ -11,6 +11,7 @@
 #include "app/SlotCameras.h"
 #include "media/AviTestUtil.h"
 #include "media/RecorderTestSupport.h"
+#include "support/HandlePosts.h"
 #include "support/ManualTickPacer.h"
 #include "support/ProtocolPeers.h"
 
@@ -85,24 +86,7 @@ protected:
     // Handles what the merge thread and the mail worker post until `done`
     // holds (bounded).
     template <class Pred> bool HandlePostsUntil(Pred done) {
-        std::mutex mutex;
-        std::condition_variable posted;
-        bool woken = false;
-        m_loop.SetWakeCallback([&] {
-            std::lock_guard lock(mutex);
-            woken = true;
-            posted.notify_all();
-        });
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        bool ok = false;
-        while (!(ok = (m_loop.ProcessPending(), done()))) {
-            std::unique_lock lock(mutex);
-            if (!posted.wait_until(lock, deadline, [&] { return woken; }))
-                break;
-            woken = false;
-        }
-        m_loop.SetWakeCallback(nullptr);
-        return ok;
+        return ::HandlePostsUntil(m_loop, done, std::chrono::seconds(60));
     }
 
     CEventLoop m_loop{m_clock};

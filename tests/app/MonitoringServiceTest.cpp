@@ -9,6 +9,8 @@
 #include "config/SysData.h"
 #include "files/SmallVolume.h"
 
+#include "support/TestFilesAndSockets.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -47,23 +49,12 @@ std::string MakeFolder() {
     return ::mkdtemp(pattern) ? pattern : "";
 }
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // The monitoring component with a real loop on a manual clock, reached
 // through its messages as the controller routes them.
 class MonitoringServiceTest : public ::testing::Test {
 protected:
     MonitoringServiceTest() {
-        m_sys.m_remoteMonitor.m_port = FreePort();
+        m_sys.m_remoteMonitor.m_port = FreeTestPort();
         m_sys.m_remoteMonitor.m_fps = 4;
         for (int i = 0; i < 3; ++i) {
             CCameraData camera;

@@ -7,6 +7,7 @@
 #include "media/GuiApplication.h"
 #include "media/MediaTestUtil.h"
 #include "media/RecorderTestSupport.h"
+#include "support/HandlePosts.h"
 #include "support/ManualTickPacer.h"
 
 #include <gtest/gtest.h>
@@ -66,24 +67,7 @@ protected:
     }
     // Handles what other threads post until `done` holds (bounded).
     template <class Pred> bool HandlePostsUntil(Pred done) {
-        std::mutex mutex;
-        std::condition_variable posted;
-        bool woken = false;
-        m_loop.SetWakeCallback([&] {
-            std::lock_guard lock(mutex);
-            woken = true;
-            posted.notify_all();
-        });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool ok = false;
-        while (!(ok = (m_loop.ProcessPending(), done()))) {
-            std::unique_lock lock(mutex);
-            if (!posted.wait_until(lock, deadline, [&] { return woken; }))
-                break;
-            woken = false;
-        }
-        m_loop.SetWakeCallback(nullptr);
-        return ok;
+        return ::HandlePostsUntil(m_loop, done, std::chrono::seconds(30));
     }
     bool Running(unsigned timer) const { return m_loop.IsTimerRunning(timer); }
     std::string LastLog() const { return m_log.empty() ? "" : m_log.back(); }

@@ -7,6 +7,7 @@
 #include "ui/WindowControls.h"
 
 #include "media/Overlay.h"
+#include "support/TestHttpServer.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -153,22 +154,10 @@ TEST(ViewCaptionTest, ACaptionStaysOnOneLineWithinTheView) {
     EXPECT_EQ(CaptionText(FitCaption(camera, now, 100), now), "");
 }
 
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A network camera that never answered says why in its view, not
 // "Connecting..." for ever, and the log tells the reason once.
 TEST_F(WindowCommandsTest, ACameraThatCannotBeReachedSaysSoOnceInTheLog) {
-    const int port = ClosedPort();
+    const int port = ClosedTestPort();
     StoreConfig([port](CSysData& sys) {
         CCameraData camera;
         camera.m_type = CCameraData::kTypeNetworkCamera;
