@@ -158,6 +158,16 @@ bool GrabNewest(CCaptureSource& source, std::vector<uint8_t>& frame, SFrameSize&
 } // namespace
 
 int CLocalAlerts::SaveSnapshot(const std::string& path, int slot, bool remember) {
+    return Save(path, slot, remember, false, nullptr);
+}
+
+int CLocalAlerts::SaveWebPicture(const std::string& path, int slot, SJpegCopy& copy) {
+    copy.bytes.clear();
+    return Save(path, slot, false, true, &copy);
+}
+
+int CLocalAlerts::Save(const std::string& path, int slot, bool remember, bool web,
+                       SJpegCopy* copy) {
     const CCameraData* live = CameraOfSlot(slot);
     if (live == nullptr)
         return 0;
@@ -165,7 +175,11 @@ int CLocalAlerts::SaveSnapshot(const std::string& path, int slot, bool remember)
     const CCameraData camera = *live;
     std::vector<uint8_t> frame;
     SSnapshotFrame shot;
-    if (camera.IsNetworkCamera()) {
+    if (camera.IsNetworkCamera() && web) {
+        CCaptureSource* source = m_s.devices.NetworkSource(camera);
+        if (source == nullptr || !source->IsOpened() || !GrabNewest(*source, frame, shot.size))
+            return 0;
+    } else if (camera.IsNetworkCamera()) {
         // Fetched straight at the picture's size: no second scaling.
         shot.size = SnapshotOutputSize(camera.m_snapshotSize);
         frame.resize(shot.size.Bytes());
@@ -183,7 +197,7 @@ int CLocalAlerts::SaveSnapshot(const std::string& path, int slot, bool remember)
     }
     shot.bgr = frame.data();
 
-    const int saved = ::SaveSnapshot(path, camera, shot, m_s.clock.LocalTime());
+    const int saved = ::SaveSnapshot(path, camera, shot, m_s.clock.LocalTime(), copy);
     if (!remember) {
         return saved;
     }

@@ -15,6 +15,7 @@
 class CCameraData;
 class CEventLog;
 class CSysData;
+struct SJpegCopy;
 
 // What the local alert actions use; the controller owns every piece and
 // they must outlive the actions.
@@ -67,6 +68,12 @@ public:
     // With `remember` false (the web server's pictures, which are renamed into
     // place afterwards) the last snapshot path is left alone.
     int SaveSnapshot(const std::string& path, int slot, bool remember = true);
+    // The web server's picture of the slot, as SaveSnapshot with `remember`
+    // false, and the same picture encoded at `copy`'s quality into it for the
+    // live streams. A network camera's picture is its running source's
+    // newest: a fetch here would hold up the controller's thread every tick,
+    // for seconds when the camera is down. 0 when there is none.
+    int SaveWebPicture(const std::string& path, int slot, SJpegCopy& copy);
     // SaveSnapshot under a new snapshot name in `folder` (empty: the
     // snapshot folder).
     int TakeSnapshot(int slot, const std::string& folder);
@@ -85,6 +92,8 @@ private:
     // The refusal of a snapshot for low space.
     std::string SpaceShortText() const;
     std::string DemoSoundPath() const;
+    // The steps of SaveSnapshot and SaveWebPicture.
+    int Save(const std::string& path, int slot, bool remember, bool web, SJpegCopy* copy);
 
     SLocalAlertServices m_s;
     mutable std::mutex m_pathsMutex;

@@ -1,6 +1,7 @@
 #include "alerts/NetworkJobRunner.h"
 
 #include "base/MessagePoster.h"
+#include "base/ThreadName.h"
 
 #include <condition_variable>
 #include <deque>
@@ -64,6 +65,7 @@ bool CNetworkJobRunner::Submit(EQueue queue, Work work, Done done) {
 }
 
 void CNetworkJobRunner::WorkerLoop(std::shared_ptr<SShared> shared, int queue) {
+    SetThreadName(queue == static_cast<int>(EQueue::Mail) ? "netjob-mail" : "netjob-ftp");
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
         shared->wake.wait(lock,

@@ -17,6 +17,10 @@ bool CSnapshotDevices::RenderView(int /*device*/, int viewType, uint8_t* frame, 
     return OrientView(viewType, frame, size);
 }
 
+CCaptureSource* CSnapshotDevices::NetworkSource(const CCameraData& /*camera*/) {
+    return nullptr;
+}
+
 bool OrientView(int viewType, uint8_t* frame, SFrameSize size) {
     if ((viewType == kViewMirror || viewType == kViewTopDownMirror) && size.Bytes() > 0) {
         const std::size_t rowBytes = static_cast<std::size_t>(size.width) * 3;

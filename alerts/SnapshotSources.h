@@ -21,6 +21,9 @@ public:
     // down. The controller passes it to the motion views; by default only
     // the orientations are applied.
     virtual bool RenderView(int device, int viewType, uint8_t* frame, SFrameSize size);
+    // The running source of a network camera, whose own thread keeps its
+    // newest picture; null when it has none.
+    virtual CCaptureSource* NetworkSource(const CCameraData& camera);
 };
 
 // The orientation views: rows mirrored for views 2 and 6; true (shown upside

@@ -1,5 +1,7 @@
 #include "alerts/SoundPlayer.h"
 
+#include "base/ThreadName.h"
+
 CSoundPlayer::CSoundPlayer(CSoundOutput& output) : m_output(output), m_thread([this] { Run(); }) {}
 
 CSoundPlayer::~CSoundPlayer() {
@@ -43,6 +45,7 @@ void CSoundPlayer::WaitIdle() {
 }
 
 void CSoundPlayer::Run() {
+    SetThreadName("sound");
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || m_request.has_value(); });

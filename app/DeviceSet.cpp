@@ -166,7 +166,7 @@ bool CDeviceSet::IsRefreshed(int device) const {
 }
 
 void CDeviceSet::StartDisplayClock() {
-    m_displayClock->Start([this] { RefreshFrames(); });
+    m_displayClock->Start([this] { RefreshFrames(); }, "display");
 }
 
 void CDeviceSet::StopDisplayClock() {

@@ -18,6 +18,18 @@ public:
 
     CCaptureSource* Source(int device) override { return m_devices.Source(device); }
 
+    // Network sources follow the local devices' rows, each opened on its
+    // camera's address.
+    CCaptureSource* NetworkSource(const CCameraData& camera) override {
+        for (int device = m_devices.Count(); device < m_devices.RowCount(); ++device) {
+            CCaptureSource* source = m_devices.Source(device);
+            if (source != nullptr && source->m_deviceId == camera.m_ipUrl) {
+                return source;
+            }
+        }
+        return nullptr;
+    }
+
     bool RenderView(int device, int viewType, uint8_t* frame, SFrameSize size) override {
         CDeviceFrames& planes = m_devices.DetectorFrames(device);
         if (planes.FrameWidth() != size.width || planes.FrameHeight() != size.height) {

@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
+#include "media/Snapshot.h"
 
 namespace {
 
@@ -95,10 +96,15 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     m_networkAlerts.Alerts().SetNotice([this](const std::string& title, const std::string& text) {
         m_notifier.Show(title, text, CUserNotifier::EIcon::Warning);
     });
-    // The web server publishes the cameras through the snapshot writer.
-    m_monitoring.SetPictureWriter([this](int slot, const std::string& path) {
-        return m_localAlerts.Actions().SaveSnapshot(path, slot, false) == 1;
-    });
+    // The web server publishes the cameras through the snapshot writer, which
+    // also makes the live streams' lighter copy of the same picture.
+    m_monitoring.SetPictureWriter(
+        [this](int slot, const std::string& path, int streamQuality, std::string& stream) {
+            SJpegCopy copy{streamQuality, {}};
+            const bool saved = m_localAlerts.Actions().SaveWebPicture(path, slot, copy) == 1;
+            stream = std::move(copy.bytes);
+            return saved;
+        });
     if (m_options.programPath.empty()) {
         m_options.programPath = ExecutablePath();
     }

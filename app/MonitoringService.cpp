@@ -1,6 +1,5 @@
 #include "app/MonitoringService.h"
 
-#include "base/AppName.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
@@ -11,6 +10,7 @@
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
 #include "app/WindowTimers.h"
+#include "base/AppName.h"
 #include "base/PathJoin.h"
 #include "config/SysData.h"
 #include "files/FreeSpace.h"
@@ -102,8 +102,9 @@ int CMonitoringService::CurrentSlot() const {
     return m_view.CurrentSlot();
 }
 
-bool CMonitoringService::WritePicture(int slot, const std::string& path) {
-    return m_writePicture && m_writePicture(slot, path);
+bool CMonitoringService::WritePicture(int slot, const std::string& path, int streamQuality,
+                                      std::string& stream) {
+    return m_writePicture && m_writePicture(slot, path, streamQuality, stream);
 }
 
 void CMonitoringService::StartPictureTimer(long long periodMs) {

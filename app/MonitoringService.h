@@ -24,8 +24,10 @@ public:
     // it too.
     using LogFn = std::function<void(const std::string& text)>;
     // Writes the slot's current picture as a JPEG file at the path (the
-    // snapshot writer); false when there is no picture.
-    using PictureWriterFn = std::function<bool(int slot, const std::string& path)>;
+    // snapshot writer) and the streams' copy at the quality into the string;
+    // false when there is no picture.
+    using PictureWriterFn = std::function<bool(int slot, const std::string& path, int streamQuality,
+                                               std::string& stream)>;
 
     CMonitoringService(const CSlotCameras& slots, const CViewState& view, const CSysData& sysData,
                        CEventLoop& loop, CUserNotifier& notifier, std::string programFolder,
@@ -62,7 +64,8 @@ private:
     // CMonitorHost
     int CameraAt(int slot) const override;
     int CurrentSlot() const override;
-    bool WritePicture(int slot, const std::string& path) override;
+    bool WritePicture(int slot, const std::string& path, int streamQuality,
+                      std::string& stream) override;
     void StartPictureTimer(long long periodMs) override;
     void StopPictureTimer() override;
     void ShowMessage(const std::string& text) override;

@@ -9,6 +9,7 @@
 #include "app/ProgramFolder.h"
 #include "base/Clock.h"
 #include "base/InstanceLock.h"
+#include "base/ThreadName.h"
 #include "base/Utf8.h"
 #include "media/GuiApplication.h"
 
@@ -208,6 +209,7 @@ int RunProgram(const SProgramArguments& args, CProgramWindow* window, const std:
                  EscapeForTerminal(options.programFolder).c_str());
 
     std::thread signalThread([&dlg] {
+        SetThreadName("signals");
         const sigset_t signals = ExitSignals();
         int signal = 0;
         sigwait(&signals, &signal);

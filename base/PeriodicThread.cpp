@@ -1,5 +1,7 @@
 #include "base/PeriodicThread.h"
 
+#include "base/ThreadName.h"
+
 CPeriodicThread::CPeriodicThread(std::chrono::milliseconds period, CClock* clock)
     : m_pacer(std::make_unique<CClockTickPacer>(clock ? *clock : SystemClock(), period)) {}
 
@@ -16,7 +18,7 @@ void CPeriodicThread::JoinFinished() {
     }
 }
 
-bool CPeriodicThread::Start(std::function<void()> job) {
+bool CPeriodicThread::Start(std::function<void()> job, std::string name) {
     if (m_thread.get_id() == std::this_thread::get_id()) {
         return false; // a job cannot restart its own clock
     }
@@ -28,7 +30,8 @@ bool CPeriodicThread::Start(std::function<void()> job) {
     JoinFinished();
     m_pacer->Rearm();
     m_running.store(true);
-    m_thread = std::thread([this, job = std::move(job)] {
+    m_thread = std::thread([this, job = std::move(job), name = std::move(name)] {
+        SetThreadName(name);
         while (m_running.load() && m_pacer->WaitForTick() && m_running.load()) {
             job();
         }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // A thread that runs one job per tick of a fixed period: the display refresh
@@ -24,10 +25,11 @@ public:
     CPeriodicThread(const CPeriodicThread&) = delete;
     CPeriodicThread& operator=(const CPeriodicThread&) = delete;
 
-    // Starts ticking with this job; the first tick comes one period later.
+    // Starts ticking with this job on a thread called `name` (at most 15
+    // characters, e.g. "display"); the first tick comes one period later.
     // Returns false, and changes nothing, when the clock already runs or when
     // called from within its own job.
-    bool Start(std::function<void()> job);
+    bool Start(std::function<void()> job, std::string name);
 
     // Stops ticking and waits for a running job to end. Safe when stopped and
     // from within the job itself (the clock then ends after the job).

@@ -1,5 +1,6 @@
 #include "capture/FfmpegCaptureSource.h"
 
+#include "base/ThreadName.h"
 #include "capture/CaptureErrors.h"
 #include "capture/FrameAlloc.h"
 #include "capture/FrameSizeChoice.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,17 @@ extern "C" {
 }
 
 namespace {
+
+// The reader is named after its device ("video0-read", the by-id link
+// resolved), or "stream-read" for a network stream.
+std::string ReaderThreadName(const std::string& id, bool stream) {
+    if (stream || id.rfind("/dev/", 0) != 0) {
+        return "stream-read";
+    }
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(id, error);
+    return (error ? std::filesystem::path(id) : device).filename().string() + "-read";
+}
 
 int64_t ToNs(CClock::MonoTime t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -207,7 +220,11 @@ int CFfmpegCaptureSource::Start(std::unique_ptr<InputTarget> target, const std::
             m_hadInput = true;
         }
         try {
-            m_reader = std::thread(&CFfmpegCaptureSource::ReaderLoop, this, std::move(input));
+            m_reader = std::thread([this, name = ReaderThreadName(openedId, m_target->stream),
+                                    in = std::move(input)]() mutable {
+                SetThreadName(name);
+                ReaderLoop(std::move(in));
+            });
         } catch (const std::system_error&) {
             SetLastError(kCaptureErrReaderThread);
             return 0;

@@ -1,6 +1,7 @@
 #include "capture/IpCameraWorker.h"
 
 #include "base/Frame.h"
+#include "base/ThreadName.h"
 #include "capture/FrameAlloc.h"
 
 #include <chrono>
@@ -116,6 +117,7 @@ SIpFetchResult CIpCameraWorker::LastResult() const {
 }
 
 void CIpCameraWorker::Run() {
+    SetThreadName("ipcam-fetch");
     SIpFetchOptions options = m_options;
     options.m_cancelFd = m_wakeFd;
     options.m_authCache = &m_authCache;

@@ -1,6 +1,7 @@
 #include "media/AviMerge.h"
 
 #include "base/PathJoin.h"
+#include "base/ThreadName.h"
 #include "files/OutputNames.h"
 #include "media/AviInput.h"
 #include "media/RiffFile.h"
@@ -332,6 +333,7 @@ CAviMergeThread::~CAviMergeThread() {
 bool CAviMergeThread::Start() {
     try {
         m_thread = std::thread([this] {
+            SetThreadName("cam" + std::to_string(m_job.slot + 1) + "-merge");
             const EMergeOutcome outcome = RunMergeJob(m_job);
             const bool ok = outcome != EMergeOutcome::Failed;
             // Marked before the report, so that its handler sees the merge over.

@@ -68,7 +68,7 @@ void CSlotRecorders::SetCamera(int slot, const CCameraData& camera) {
 }
 
 bool CSlotRecorders::StartClock() {
-    return m_clock->Start([this] { Tick(); });
+    return m_clock->Start([this] { Tick(); }, "record");
 }
 
 void CSlotRecorders::StopClock() {

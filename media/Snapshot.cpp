@@ -159,7 +159,7 @@ bool EncodeJpegImage(const QImage& image, int quality, std::vector<uint8_t>& out
 }
 
 int SaveSnapshot(const std::string& path, const CCameraData& camera, const SSnapshotFrame& frame,
-                 const std::tm& now) {
+                 const std::tm& now, SJpegCopy* copy) {
     // The picture's pixels are kept for the thread's next snapshot.
     thread_local QImage canvas;
     QImage picture = RenderInto(canvas, camera, frame, now);
@@ -167,9 +167,15 @@ int SaveSnapshot(const std::string& path, const CCameraData& camera, const SSnap
         return 0;
     CJpegEncoder& encoder = ThreadEncoder();
     const bool encoded = encoder.Encode(picture, kSnapshotJpegQuality);
+    const bool written = encoded && WriteFileAtomically(path, encoder.Data(), encoder.Size());
+    if (copy != nullptr) {
+        copy->bytes.clear();
+        if (written && encoder.Encode(picture, copy->quality))
+            copy->bytes.assign(reinterpret_cast<const char*>(encoder.Data()), encoder.Size());
+    }
     if (canvas.isNull())
         canvas = std::move(picture); // unscaled: the pixels come back for the next one
-    return encoded && WriteFileAtomically(path, encoder.Data(), encoder.Size()) ? 1 : 0;
+    return written ? 1 : 0;
 }
 
 int SaveFrameJpeg(const std::string& path, const SSnapshotFrame& frame) {

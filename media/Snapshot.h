@@ -19,6 +19,13 @@ struct SSnapshotFrame {
 
 constexpr int kSnapshotJpegQuality = 100;
 
+// A second JPEG of a snapshot's picture, at another quality (e.g. the live
+// streams'), encoded from the same pixels without a second rendering.
+struct SJpegCopy {
+    int quality = 80;
+    std::string bytes; // empty when it could not be encoded
+};
+
 // The picture size of m_snapshotSize: 160 x 120, 320 x 240, 480 x 360 or
 // 640 x 480 for 0..3, 160 x 120 for any other value.
 SFrameSize SnapshotOutputSize(int snapshotSize);
@@ -27,9 +34,10 @@ SFrameSize SnapshotOutputSize(int snapshotSize);
 // its caption, to `path`. The file appears whole or not at all: it is written
 // under a hidden temporary name in the same folder and renamed into place.
 // Returns 1 on success, 0 when the frame is empty or the file could not be
-// written. Safe on any thread; `now` is the caption's time.
+// written. Safe on any thread; `now` is the caption's time. With `copy`, the
+// picture is also encoded at the copy's quality into it.
 int SaveSnapshot(const std::string& path, const CCameraData& camera, const SSnapshotFrame& frame,
-                 const std::tm& now);
+                 const std::tm& now, SJpegCopy* copy = nullptr);
 
 constexpr int kFrameJpegQuality = 95;
 

@@ -6,6 +6,7 @@
 #include "monitor/MonitorView.h"
 #include "monitor/WebFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// The picture just written, for the live streams: encoded once for every
-// stream and the picture file alike. Null when it cannot be read.
+// The picture just written, for the live streams of a writer that made no
+// lighter copy. Null when it cannot be read.
 CStreamHub::Jpeg ReadPicture(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -44,6 +45,27 @@ std::string CMonitorControl::CameraName(int slot) const {
     return camera != nullptr ? camera->m_name : "";
 }
 
+std::vector<int> CMonitorControl::PublishedSlots() const {
+    // Local cameras keep the numbers they have always had (camera1.jpg is the
+    // first monitored local one); network cameras follow them, so that a site
+    // with network cameras only can be watched too.
+    std::vector<int> local;
+    std::vector<int> network;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const CCameraData* data = m_sysData.FindCamera(m_host.CameraAt(slot));
+        if (data == nullptr || !m_monitored[slot]) {
+            continue;
+        }
+        if (data->IsWebcam() && data->m_captureIndex != -1) {
+            local.push_back(slot);
+        } else if (data->IsNetworkCamera()) {
+            network.push_back(slot);
+        }
+    }
+    local.insert(local.end(), network.begin(), network.end());
+    return local;
+}
+
 void CMonitorControl::Recount() {
     m_monitoredCount = 0;
     for (int flag : m_monitored) {
@@ -65,10 +87,16 @@ bool CMonitorControl::WriteFiles() {
     if (!settings.m_homeDir.empty()) {
         std::filesystem::create_directories(settings.m_homeDir, error);
     }
-    // The page's pictures are the monitored slots' in slot order.
+    // The page's pictures in the order they are published, then the
+    // monitored slots that publish none.
     std::vector<std::string> names;
+    const std::vector<int> published = PublishedSlots();
+    for (const int slot : published) {
+        names.push_back(CameraName(slot));
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (m_monitored[slot]) {
+        if (m_monitored[slot] &&
+            std::find(published.begin(), published.end(), slot) == published.end()) {
             names.push_back(CameraName(slot));
         }
     }
@@ -186,22 +214,20 @@ void CMonitorControl::StopServer() {
 long CMonitorControl::PublishPictures() {
     const std::string& home = m_sysData.m_remoteMonitor.m_homeDir;
     int published = 0;
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const CCameraData* data = m_sysData.FindCamera(m_host.CameraAt(slot));
-        if (data == nullptr || !m_monitored[slot]) {
-            continue;
-        }
-        if (!data->IsWebcam() || data->m_captureIndex == -1) {
-            continue;
-        }
+    for (const int slot : PublishedSlots()) {
         ++published;
         const std::string name = "camera" + std::to_string(published) + ".jpg";
         // Written aside and renamed into place, so a request never reads a
         // picture that is half written.
         const std::string writing =
             JoinPath(home, ".camera" + std::to_string(published) + ".writing.jpg");
-        if (m_host.WritePicture(slot, writing)) {
-            m_server.Streams().Publish(published, ReadPicture(writing));
+        // The streams' copy is encoded once per camera and tick, for every
+        // stream of it.
+        std::string stream;
+        if (m_host.WritePicture(slot, writing, CStreamHub::kStreamJpegQuality, stream)) {
+            m_server.Streams().Publish(
+                published, stream.empty() ? ReadPicture(writing)
+                                          : std::make_shared<const std::string>(std::move(stream)));
             if (std::rename(writing.c_str(), JoinPath(home, name).c_str()) != 0) {
                 std::remove(writing.c_str());
             }

@@ -6,14 +6,15 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class CMonitorHost;
 class CSysData;
 
 // Remote video monitoring per view slot: the first slot switched on starts
 // the web server, the last one switched off stops it. While the server runs,
-// the picture timer publishes the monitored webcams' pictures as
-// camera1.jpg, camera2.jpg, ... in the home directory, and the half-minute
+// the picture timer publishes the monitored cameras' pictures as
+// camera1.jpg, camera2.jpg, ... in the home directory (local cameras first), and the half-minute
 // schedule tick starts and stops slots by the weekly hour table.
 class CMonitorControl {
 public:
@@ -66,6 +67,9 @@ private:
     void Recount();
     bool WriteFiles();
     std::string CameraName(int slot) const;
+    // The monitored slots whose pictures are published, in the order of
+    // their numbers: local cameras, then network cameras.
+    std::vector<int> PublishedSlots() const;
     // Slots the hour table may start or stop: mapped to a camera and, with
     // "only for the checked cameras", named in the settings.
     bool ScheduledSlot(int slot) const;

@@ -15,8 +15,11 @@ public:
     // The view slot the user works with.
     virtual int CurrentSlot() const = 0;
     // Writes the slot's current picture as a JPEG file at `path` (the
-    // snapshot writer); false when there is no picture.
-    virtual bool WritePicture(int slot, const std::string& path) = 0;
+    // snapshot writer, full quality) and, from the same picture, the live
+    // streams' lighter JPEG at `streamQuality` into `stream` (left empty by a
+    // writer that makes none); false when there is no picture.
+    virtual bool WritePicture(int slot, const std::string& path, int streamQuality,
+                              std::string& stream) = 0;
     // Timer 1006, posting 2216 every `periodMs`.
     virtual void StartPictureTimer(long long periodMs) = 0;
     virtual void StopPictureTimer() = 0;

@@ -1,5 +1,6 @@
 #include "monitor/MonitorServer.h"
 
+#include "base/ThreadName.h"
 #include "monitor/IpFilter.h"
 #include "monitor/MonitorRequest.h"
 #include "net/SimpleBlockSocketException.h"
@@ -162,6 +163,8 @@ void CMonitorServer::ThreadMain() {
         }
         m_leaderActive = true;
         lock.unlock();
+        // One thread accepts, then serves what it accepted: its name says which.
+        SetThreadName("web-accept");
 
         CSimpleHttpBlockSocket connection;
         sockaddr_in peer{};
@@ -192,11 +195,13 @@ void CMonitorServer::ThreadMain() {
         if (wake) {
             m_parkedThreads.notify_one();
         }
+        SetThreadName("web-conn");
         const std::string date =
             CMonitorRequest::HttpDate(std::chrono::system_clock::to_time_t(m_clock.Now()));
         ServeConnection(connection, id, peer, date);
         m_connections.Remove(id);
         connection.Close();
+        SetThreadName("web-idle");
         lock.lock();
         --m_serving;
     }

@@ -24,6 +24,9 @@ class CStreamHub {
 public:
     static constexpr int kMaxClientsPerCamera = 8;
     static constexpr std::chrono::seconds kStallLimit{4};
+    // The streams' pictures are made for watching, not for keeping: about a
+    // quarter of the bytes of the quality-100 picture files.
+    static constexpr int kStreamJpegQuality = 80;
 
     using Jpeg = std::shared_ptr<const std::string>;
 

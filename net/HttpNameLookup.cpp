@@ -1,5 +1,7 @@
 #include "net/HttpNameLookup.h"
 
+#include "base/ThreadName.h"
+
 #include <cerrno>
 #include <mutex>
 #include <system_error>
@@ -95,6 +97,7 @@ bool CHttpNameLookup::Start(const std::string& host, const std::string& service,
         return false;
     try {
         m_thread = std::thread([job] {
+            SetThreadName("name-lookup");
             addrinfo* found = nullptr;
             const int rc =
                 job->m_lookup(job->m_host.c_str(), job->m_service.c_str(), &job->m_hints, &found);

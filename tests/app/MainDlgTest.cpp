@@ -6,6 +6,7 @@
 #include "support/DemoCamera.h"
 #include "support/FakeWindowHost.h"
 #include "support/ManualTickPacer.h"
+#include "support/TestFilesAndSockets.h"
 #include "support/TestHttpServer.h"
 #include "support/TestJpeg.h"
 
@@ -653,4 +654,152 @@ TEST_F(MainDlgTest, TheWindowMessagesReachTheWindow) {
     EXPECT_FALSE(dlg.Shell().ShowWelcomeAtStart());
     EXPECT_EQ(dlg.SysData().m_general.m_showWelcome, 0);
     dlg.SetWindowHost(nullptr);
+}
+
+namespace {
+
+// One request to the monitoring server on 127.0.0.1, read until `enough`
+// says the answer is complete or the server closes; bounded in real time.
+std::string AskMonitor(int port, const std::string& path,
+                       const std::function<bool(const std::string&)>& enough) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            char buffer[65536];
+            pollfd ready{fd, POLLIN, 0};
+            while (!enough(answer) && ::poll(&ready, 1, 10000) == 1) {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                answer.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+// The first picture of a /stream/N.mjpg answer, empty until it is whole.
+std::string FirstStreamPicture(const std::string& answer) {
+    const std::string length = "Content-Type: image/jpeg\r\nContent-Length: ";
+    const std::size_t at = answer.find(length);
+    const std::size_t body = answer.find("\r\n\r\n", at);
+    if (at == std::string::npos || body == std::string::npos)
+        return {};
+    const std::size_t bytes = std::stoul(answer.substr(at + length.size()));
+    return answer.size() >= body + 4 + bytes ? answer.substr(body + 4, bytes) : std::string();
+}
+
+struct SDecoded {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bgr;
+};
+
+SDecoded DecodeJpeg(const std::string& jpeg) {
+    SDecoded picture;
+    tjhandle handle = tjInitDecompress();
+    int subsampling = 0;
+    int colorspace = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    if (!jpeg.empty() && tjDecompressHeader3(handle, bytes, jpeg.size(), &picture.width,
+                                             &picture.height, &subsampling, &colorspace) == 0) {
+        picture.bgr.resize(FrameBytes(picture.width, picture.height));
+        if (tjDecompress2(handle, bytes, jpeg.size(), picture.bgr.data(), picture.width, 0,
+                          picture.height, TJPF_BGR, 0) != 0)
+            picture = {};
+    }
+    tjDestroy(handle);
+    return picture;
+}
+
+} // namespace
+
+// A network camera in the first slot and a local one in the second, both
+// monitored: the local camera keeps camera1.jpg, the network camera is served
+// after it from its running source, and each live stream carries a lighter
+// copy of the same picture.
+TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStreams) {
+    const JpegBytes jpeg = QuadrantJpeg(320, 240);
+    CTestHttpServer server([&](const std::string&, int) {
+        return STestReply(TestHttpOk(std::string(jpeg.begin(), jpeg.end())));
+    });
+    CCameraData gate;
+    gate.m_type = "ipcamera";
+    gate.m_name = "Gate";
+    gate.m_ipUrl = "http://127.0.0.1/snapshot.jpg";
+    gate.m_ipPort = server.Port();
+    gate.m_showCameraName = gate.m_showDate = gate.m_showTime = 0;
+    CCameraData door = DemoCamera("Door", 1);
+    door.m_snapshotSize = 3;
+    EditStoredConfig([](CSysData& sys) {
+        sys.m_remoteMonitor.m_port = FreeTestPort();
+        sys.m_remoteMonitor.m_fps = 5;
+    });
+    CMainDlg& dlg = Make({gate, door});
+    dlg.Initialize();
+    ASSERT_EQ(dlg.SlotCameras().CameraAt(0), 0) << "the network camera shows first";
+
+    // The network camera's worker has its first picture.
+    auto* source =
+        const_cast<CCaptureSource*>(dlg.Devices().Source(dlg.Cameras().DeviceForCamera(0)));
+    ASSERT_NE(source, nullptr);
+    std::vector<uint8_t> frame(SFrameSize{}.Bytes());
+    bool fetched = false;
+    for (int i = 0; i < 250 && !fetched; ++i) {
+        fetched = source->GrabFrame(frame.data(), frame.size()) == 1;
+        if (!fetched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the camera's pace
+    }
+    ASSERT_TRUE(fetched);
+
+    ASSERT_EQ(dlg.Loop().Send(kMsgStartMonitoring, 0, 0), 0);
+    ASSERT_EQ(dlg.Loop().Send(kMsgStartMonitoring, 0, 1), 0);
+    const int port = dlg.Monitoring().ServerPort();
+    ASSERT_GT(port, 0);
+    dlg.Loop().RunFor(200); // one tick of the picture timer
+
+    const auto closed = [](const std::string&) { return false; };
+    const SDecoded network = DecodeJpeg(AskMonitor(port, "/camera2.jpg", closed));
+    ASSERT_GT(network.width, 0) << "camera2.jpg is the network camera's picture";
+    // Its quadrants, top left red and bottom right white, at the picture's size.
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &network.bgr[(static_cast<std::size_t>(y) * network.width + x) * 3];
+        return SBgr{p[0], p[1], p[2]};
+    };
+    const SBgr red = pixel(network.width / 4, network.height / 4);
+    const SBgr white = pixel(network.width * 3 / 4, network.height * 3 / 4);
+    EXPECT_TRUE(red.r > 200 && red.g < 60 && red.b < 60);
+    EXPECT_TRUE(white.r > 200 && white.g > 200 && white.b > 200);
+    EXPECT_EQ(AskMonitor(port, "/camera3.jpg", closed).find("404"), 9u) << "no third camera";
+
+    // Each camera's stream carries the same picture as its file, the local
+    // camera's in at most a third of the bytes.
+    for (const int camera : {1, 2}) {
+        const std::string file =
+            AskMonitor(port, "/camera" + std::to_string(camera) + ".jpg", closed);
+        const std::string streamed = FirstStreamPicture(AskMonitor(
+            port, "/stream/" + std::to_string(camera) + ".mjpg",
+            [](const std::string& answer) { return !FirstStreamPicture(answer).empty(); }));
+        ASSERT_FALSE(streamed.empty()) << camera;
+        // The Demo Camera's scene is a real picture; the network camera's four
+        // flat quadrants take little more than the JPEG headers at any quality.
+        EXPECT_LE(streamed.size() * (camera == 1 ? 3 : 1), file.size())
+            << "camera " << camera << ": " << streamed.size() << " of " << file.size();
+        const SDecoded full = DecodeJpeg(file);
+        const SDecoded light = DecodeJpeg(streamed);
+        ASSERT_EQ(light.width, full.width) << camera;
+        ASSERT_EQ(light.bgr.size(), full.bgr.size()) << camera;
+        long long difference = 0;
+        for (std::size_t i = 0; i < full.bgr.size(); ++i)
+            difference += std::abs(int(full.bgr[i]) - int(light.bgr[i]));
+        EXPECT_LT(difference / static_cast<long long>(full.bgr.size()), 4) << camera;
+    }
 }

@@ -68,7 +68,7 @@ protected:
         m_loop.SetHandler([this](unsigned message, intptr_t w, intptr_t l) {
             return m_router.Route(message, w, l);
         });
-        m_service.SetPictureWriter([this](int slot, const std::string& path) {
+        m_service.SetPictureWriter([this](int slot, const std::string& path, int, std::string&) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pictures.push_back(slot);
             std::ofstream(path) << "jpeg of slot " << slot;

@@ -25,9 +25,10 @@ struct Fixture {
 TEST(DisplayClock, RunsTheJobOncePerTickAndStartsOnlyOnce) {
     Fixture f;
     EXPECT_FALSE(f.clock.IsRunning());
-    ASSERT_TRUE(f.clock.Start([&] { ++f.runs; }));
+    ASSERT_TRUE(f.clock.Start([&] { ++f.runs; }, "test"));
     EXPECT_TRUE(f.clock.IsRunning());
-    EXPECT_FALSE(f.clock.Start([&] { f.runs += 100; })) << "a second start must not add a job";
+    EXPECT_FALSE(f.clock.Start([&] { f.runs += 100; }, "test"))
+        << "a second start must not add a job";
 
     ASSERT_TRUE(f.pacer->WaitIdle());
     EXPECT_EQ(f.runs, 0) << "no job before the first tick";
@@ -41,7 +42,7 @@ TEST(DisplayClock, RunsTheJobOncePerTickAndStartsOnlyOnce) {
     f.clock.Stop(); // twice is harmless
 
     // Restart after a stop, with a new job.
-    ASSERT_TRUE(f.clock.Start([&] { f.runs += 10; }));
+    ASSERT_TRUE(f.clock.Start([&] { f.runs += 10; }, "test"));
     f.pacer->Tick();
     ASSERT_TRUE(f.pacer->WaitIdle());
     EXPECT_EQ(f.runs, 13);
@@ -49,11 +50,13 @@ TEST(DisplayClock, RunsTheJobOncePerTickAndStartsOnlyOnce) {
 
 TEST(DisplayClock, StopsFromWithinItsJob) {
     Fixture f;
-    ASSERT_TRUE(f.clock.Start([&] {
-        ++f.runs;
-        EXPECT_FALSE(f.clock.Start([] {})) << "a job cannot restart its own clock";
-        f.clock.Stop();
-    }));
+    ASSERT_TRUE(f.clock.Start(
+        [&] {
+            ++f.runs;
+            EXPECT_FALSE(f.clock.Start([] {}, "test")) << "a job cannot restart its own clock";
+            f.clock.Stop();
+        },
+        "test"));
     f.pacer->Tick();
     f.pacer->Tick();
     // Stop from outside joins the thread that stopped itself.
@@ -63,14 +66,14 @@ TEST(DisplayClock, StopsFromWithinItsJob) {
     EXPECT_FALSE(f.clock.IsRunning());
     f.clock.Stop();
     EXPECT_EQ(f.runs, 1);
-    ASSERT_TRUE(f.clock.Start([&] { ++f.runs; }));
+    ASSERT_TRUE(f.clock.Start([&] { ++f.runs; }, "test"));
     f.clock.Stop();
 }
 
 TEST(DisplayClock, SteadyPacerWakesAtOnceOnInterrupt) {
     // A period of an hour: only the interrupt can end the wait.
     CPeriodicThread clock(std::chrono::milliseconds(3600 * 1000));
-    ASSERT_TRUE(clock.Start([] { FAIL() << "no tick is due"; }));
+    ASSERT_TRUE(clock.Start([] { FAIL() << "no tick is due"; }, "test"));
     const auto before = steady_clock::now();
     clock.Stop();
     EXPECT_LT(steady_clock::now() - before, 30s);

@@ -1,4 +1,5 @@
 #include "media/Snapshot.h"
+#include "capture/DemoCaptureSource.h"
 #include "config/CameraData.h"
 #include "media/GuiApplication.h"
 #include "media/MediaTestUtil.h"
@@ -250,6 +251,46 @@ TEST_F(SnapshotTest, OrientationOfTheBottomUpFrame) {
     picture = ReadJpeg(path);
     EXPECT_TRUE(Near(picture.At(10, 10), 0, 0, 255));
     EXPECT_TRUE(Near(picture.At(10, 230), 255, 0, 0));
+}
+
+// The live streams' copy of a picture, on the Demo Camera's scenes: the same
+// picture as the file, at most a third of its bytes, and it decodes.
+TEST_F(SnapshotTest, TheStreamCopyIsTheSamePictureInAThirdOfTheBytes) {
+    std::vector<uint8_t> frame(FrameBytes(kDefaultFrameWidth, kDefaultFrameHeight));
+    const std::string path = m_folder / "camera1.jpg";
+    for (int scene = 1; scene <= CDemoCaptureSource::kSceneCount; ++scene) {
+        CDemoCaptureSource::RenderFrame(scene, CDemoCaptureSource::CrossingStartMs(scene) + 1500,
+                                        frame.data());
+        SJpegCopy copy{80, {}};
+        ASSERT_EQ(SaveSnapshot(path, m_camera,
+                               {frame.data(), {kDefaultFrameWidth, kDefaultFrameHeight}, false},
+                               m_now, &copy),
+                  1);
+        const std::uintmax_t fileBytes = std::filesystem::file_size(path);
+        ASSERT_FALSE(copy.bytes.empty()) << scene;
+        EXPECT_LE(copy.bytes.size() * 3, fileBytes)
+            << "scene " << scene << ": " << copy.bytes.size() << " of " << fileBytes;
+
+        const std::string copyPath = m_folder / "stream.jpg";
+        std::ofstream(copyPath, std::ios::binary) << copy.bytes;
+        const SPicture full = ReadJpeg(path);
+        const SPicture light = ReadJpeg(copyPath);
+        ASSERT_EQ(light.width, full.width) << scene;
+        ASSERT_EQ(light.height, full.height) << scene;
+        // Close to the file's picture everywhere: a copy of another picture
+        // (a second grab, a missing caption) would differ by far more.
+        long long difference = 0;
+        for (std::size_t i = 0; i < full.bgr.size(); ++i)
+            difference += std::abs(int(full.bgr[i]) - int(light.bgr[i]));
+        EXPECT_LT(difference / static_cast<long long>(full.bgr.size()), 4) << scene;
+    }
+    // Without a picture there is no copy either.
+    SJpegCopy copy{80, "stale"};
+    EXPECT_EQ(SaveSnapshot(m_folder / "missing/x.jpg", m_camera,
+                           {frame.data(), {kDefaultFrameWidth, kDefaultFrameHeight}, false}, m_now,
+                           &copy),
+              0);
+    EXPECT_TRUE(copy.bytes.empty());
 }
 
 TEST_F(SnapshotTest, FailedWritesLeaveNothingBehind) {

@@ -25,9 +25,14 @@ public:
 
     int CameraAt(int slot) const override { return IsValidSlot(slot) ? slots[slot] : -1; }
     int CurrentSlot() const override { return current; }
-    bool WritePicture(int slot, const std::string& path) override {
+    bool WritePicture(int slot, const std::string& path, int streamQuality,
+                      std::string& stream) override {
         written.push_back(slot);
         WriteTestFile(path, "picture of slot " + std::to_string(slot));
+        if (streamCopies) {
+            stream =
+                "quality " + std::to_string(streamQuality) + " of slot " + std::to_string(slot);
+        }
         return true;
     }
     void StartPictureTimer(long long periodMs) override { timerMs = periodMs; }
@@ -39,6 +44,7 @@ public:
     std::array<int, kSlotCount> slots{};
     int current = 0;
     std::vector<int> written;
+    bool streamCopies = false; // a writer that makes the streams' copy itself
     long long timerMs = 0;
     std::vector<std::string> messages;
     std::vector<std::string> logs;
@@ -205,8 +211,10 @@ TEST_F(MonitorControlTest, MissingTemplatesRefuseTheStart) {
     EXPECT_EQ(m_host.messages, std::vector<std::string>{CMonitorControl::kWebFilesFailed});
 }
 
-TEST_F(MonitorControlTest, PublishesMonitoredWebcamsInOrder) {
-    // Slot 1 shows a network camera; the webcams of slots 3 and 7 follow.
+TEST_F(MonitorControlTest, PublishesLocalCamerasThenNetworkCameras) {
+    // Slot 1 shows a network camera; the webcams of slots 3 and 7 keep the
+    // first numbers and the network camera comes after them. The webcam of
+    // slot 5 has no device and publishes nothing.
     m_host.slots = {};
     m_host.slots.fill(-1);
     m_sysData.GetCamera(0).m_type = CCameraData::kTypeNetworkCamera;
@@ -220,16 +228,17 @@ TEST_F(MonitorControlTest, PublishesMonitoredWebcamsInOrder) {
         EXPECT_EQ(m_control->StartMonitoring(slot), 0);
     }
     EXPECT_EQ(m_control->PublishPictures(), 0);
-    EXPECT_EQ(m_host.written, (std::vector<int>{3, 7}));
+    EXPECT_EQ(m_host.written, (std::vector<int>{3, 7, 1}));
     EXPECT_EQ(ReadTestFile(Home("camera1.jpg")), "picture of slot 3");
     EXPECT_EQ(ReadTestFile(Home("camera2.jpg")), "picture of slot 7");
-    EXPECT_FALSE(fs::exists(Home("camera3.jpg")));
+    EXPECT_EQ(ReadTestFile(Home("camera3.jpg")), "picture of slot 1");
+    EXPECT_FALSE(fs::exists(Home("camera4.jpg")));
     EXPECT_FALSE(fs::exists(Home(".camera1.writing.jpg")));
 
     // The live streams get the same pictures under the same numbers, and
     // nothing for a number no camera has.
     CStreamHub& streams = m_control->Server().Streams();
-    for (int camera : {1, 2}) {
+    for (int camera : {1, 2, 3}) {
         CStreamHub::STicket ticket;
         ASSERT_EQ(streams.Join(camera, ticket), CStreamHub::EJoin::Joined);
         const CStreamHub::SFrame frame =
@@ -239,7 +248,20 @@ TEST_F(MonitorControlTest, PublishesMonitoredWebcamsInOrder) {
         streams.Leave(ticket);
     }
     CStreamHub::STicket ticket;
-    EXPECT_EQ(streams.Join(3, ticket), CStreamHub::EJoin::NoCamera);
+    EXPECT_EQ(streams.Join(4, ticket), CStreamHub::EJoin::NoCamera);
+
+    // A writer that makes the streams' lighter copy: the streams get that
+    // copy, at the streams' quality, and the picture file keeps its own.
+    m_host.streamCopies = true;
+    EXPECT_EQ(m_control->PublishPictures(), 0);
+    ASSERT_EQ(streams.Join(3, ticket), CStreamHub::EJoin::Joined);
+    const CStreamHub::SFrame light =
+        streams.Next(ticket, 0, m_clock.Monotonic(), m_clock.Monotonic());
+    ASSERT_TRUE(light.m_jpeg);
+    EXPECT_EQ(*light.m_jpeg,
+              "quality " + std::to_string(CStreamHub::kStreamJpegQuality) + " of slot 1");
+    EXPECT_EQ(ReadTestFile(Home("camera3.jpg")), "picture of slot 1");
+    streams.Leave(ticket);
 
     // Monitoring stopped: the streams are closed.
     for (int slot : {1, 3, 5, 7}) {
