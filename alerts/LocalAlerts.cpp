@@ -61,7 +61,8 @@ bool CLocalAlerts::SnapshotSpaceShort() const {
 
 std::string CLocalAlerts::SpaceShortText() const {
     char text[128];
-    std::snprintf(text, sizeof text, "Failed to snapshot because the free space is less than  %d MB",
+    std::snprintf(text, sizeof text,
+                  "Failed to snapshot because the free space is less than  %d MB",
                   m_s.sysData.m_general.m_snapshotFreeSpaceMB);
     return text;
 }

@@ -1,11 +1,11 @@
 #include "app/CameraSetup.h"
 
-#include "base/AppName.h"
 #include "app/CameraBinding.h"
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
 #include "app/UserNotifier.h"
+#include "base/AppName.h"
 #include "base/Clock.h"
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureSourceFactory.h"

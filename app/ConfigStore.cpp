@@ -1,8 +1,8 @@
 #include "app/ConfigStore.h"
 
-#include "base/AppName.h"
 #include "app/UserNotifier.h"
 #include "app/ViewState.h"
+#include "base/AppName.h"
 #include "base/Clock.h"
 #include "base/PathJoin.h"
 #include "config/SysDataFile.h"

@@ -1,8 +1,8 @@
 #include "app/EventLogKeeper.h"
 
-#include "base/AppName.h"
 #include "app/MessageRouter.h"
 #include "app/WindowTimers.h"
+#include "base/AppName.h"
 #include "base/Clock.h"
 #include "config/SysData.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/AlertServices.h"
-#include "base/AppName.h"
 #include "app/CameraSetup.h"
 #include "app/ClipRecorder.h"
 #include "app/ConfigStore.h"
@@ -18,6 +17,7 @@
 #include "app/ViewModeSwitch.h"
 #include "app/ViewState.h"
 #include "app/WindowShell.h"
+#include "base/AppName.h"
 #include "base/Clock.h"
 #include "config/SysDataFile.h"
 

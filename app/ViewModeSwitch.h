@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/AppName.h"
 #include "app/Component.h"
 #include "app/WindowHost.h"
+#include "base/AppName.h"
 
 #include <cstdint>
 #include <functional>

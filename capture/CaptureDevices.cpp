@@ -100,7 +100,6 @@ int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount],
     return count == 0 ? -1 : count;
 }
 
-int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo,
-                       int* errorCode) {
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo, int* errorCode) {
     return ScanCaptureDevices(table, EnumerateV4l2Devices(), withDemo, errorCode);
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-
 // One row of the device table. The fields are fixed-size, NUL-terminated
 // and truncated to fit, as the rest of the system stores them.
 struct SCaptureDeviceInfo {
@@ -49,5 +48,4 @@ int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount],
                        int* errorCode);
 
 // The device scan of this machine's V4L2 capture devices.
-int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo,
-                       int* errorCode);
+int ScanCaptureDevices(SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo, int* errorCode);

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/FieldVisitor.h"
 #include "base/PathJoin.h"
+#include "config/FieldVisitor.h"
 
 CGeneralData::CGeneralData(const std::string& programFolder)
     : m_videoDir(JoinPath(programFolder, "video_output")),

@@ -112,7 +112,7 @@ void CMainWindow::MakeShortcuts() {
     AddKeyAction("Start or stop recording", QKeySequence("Ctrl+R"), [this, &loop] {
         const int slot = m_dlg.View().CurrentSlot();
         loop.Post(m_dlg.Recording().IsRunning(EVideoKind::Video, slot) ? kMsgStopManualRecording
-                                                               : kMsgStartManualRecording,
+                                                                       : kMsgStartManualRecording,
                   0, slot);
     });
     AddKeyAction("Next camera", QKeySequence(Qt::Key_PageDown),

@@ -1,7 +1,7 @@
 #include "ui/QtProgramWindow.h"
 
-#include "base/AppName.h"
 #include "app/MainDlg.h"
+#include "base/AppName.h"
 #include "ui/MainWindow.h"
 #include "ui/QtLoopAdapter.h"
 #include "ui/Screenshots.h"

@@ -29,11 +29,10 @@ CWelcomeDialog::CWelcomeDialog(CMainDlg& dlg, QWidget* parent) : QDialog(parent)
     QString intro = "No camera is set up yet. Add the cameras attached to this computer now";
     intro += wizard ? ", or set one up step by step." : ".";
     auto* text = new QLabel(
-        cameraCount == 0
-            ? intro
-            : (cameraCount == 1 ? QString("One camera is set up.")
-                                : QString("%1 cameras are set up.").arg(cameraCount)) +
-                  " Cameras attached since can be added now.",
+        cameraCount == 0 ? intro
+                         : (cameraCount == 1 ? QString("One camera is set up.")
+                                             : QString("%1 cameras are set up.").arg(cameraCount)) +
+                               " Cameras attached since can be added now.",
         this);
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -87,8 +87,8 @@ struct ManualClock {
     const CClock::MonoTime origin = clock.Monotonic();
     const CClock* Fn() { return &clock; }
     void Set(int64_t ms) {
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            clock.Monotonic() - origin);
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - origin);
         clock.Advance(ms - now.count());
     }
 };

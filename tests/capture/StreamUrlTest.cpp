@@ -49,14 +49,10 @@ TEST(StreamUrl, OnlySchemesACameraReaderSpeaksAreReadable) {
         const char* url;
         bool readable;
     } cases[] = {
-        {"http://cam/snap.jpg", true},
-        {" HTTP://cam/snap.jpg", true},
-        {"rtsps://cam/live", true},
-        {"192.168.1.20/snapshot.jpg", true},
-        {"cam/cgi?next=http://x", true},
-        {"cam:8080/a://b", true},
-        {"https://cam/snap.jpg", false},
-        {"ftp://cam/snap.jpg", false},
+        {"http://cam/snap.jpg", true},   {" HTTP://cam/snap.jpg", true},
+        {"rtsps://cam/live", true},      {"192.168.1.20/snapshot.jpg", true},
+        {"cam/cgi?next=http://x", true}, {"cam:8080/a://b", true},
+        {"https://cam/snap.jpg", false}, {"ftp://cam/snap.jpg", false},
         {"rtmp://cam/live", false},
     };
     for (const auto& c : cases) {
@@ -80,7 +76,8 @@ TEST(StreamUrl, CredentialsAreMaskedWhereverAUrlIsShown) {
          "Opening 'rtsp://***@h/x' failed, then http://***@k"},
         // A password typed with a space in it, alone and inside a line.
         {"rtsp://admin:pass word@cam/live", "rtsp://***@cam/live"},
-        {"No picture from http://u:a b@cam/x: refused", "No picture from http://***@cam/x: refused"},
+        {"No picture from http://u:a b@cam/x: refused",
+         "No picture from http://***@cam/x: refused"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaskCredentials(c.text), c.shown) << c.text;
