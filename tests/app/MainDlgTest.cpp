@@ -501,16 +501,22 @@ TEST_F(MainDlgTest, TheSnapshotButtonIsGuardedByTheSnapshotVolumesSpace) {
     EXPECT_EQ(dlg.LocalAlerts().LastSnapshotPath(0), taken);
 }
 
+// A network camera named Gate whose pictures the test server on `port` gives.
+CCameraData GateCamera(int port) {
+    CCameraData gate;
+    gate.m_type = "ipcamera";
+    gate.m_name = "Gate";
+    gate.m_ipUrl = "http://127.0.0.1/snapshot.jpg";
+    gate.m_ipPort = port;
+    return gate;
+}
+
 TEST_F(MainDlgTest, ANetworkCameraGetsItsOwnRowWithAnOpenSource) {
     const JpegBytes jpeg = EncodeJpeg(JpegBytes(64 * 48 * 3, 200), 64, 48);
     CTestHttpServer server([&](const std::string&, int) {
         return STestReply(TestHttpOk(std::string(jpeg.begin(), jpeg.end())));
     });
-    CCameraData gate;
-    gate.m_type = "ipcamera";
-    gate.m_name = "Gate";
-    gate.m_ipUrl = "http://127.0.0.1/snapshot.jpg";
-    gate.m_ipPort = server.Port();
+    CCameraData gate = GateCamera(server.Port());
     CMainDlg& dlg = Make({DemoCamera("Door", 1), gate});
     dlg.Initialize();
 
@@ -731,11 +737,7 @@ TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStrea
     CTestHttpServer server([&](const std::string&, int) {
         return STestReply(TestHttpOk(std::string(jpeg.begin(), jpeg.end())));
     });
-    CCameraData gate;
-    gate.m_type = "ipcamera";
-    gate.m_name = "Gate";
-    gate.m_ipUrl = "http://127.0.0.1/snapshot.jpg";
-    gate.m_ipPort = server.Port();
+    CCameraData gate = GateCamera(server.Port());
     gate.m_showCameraName = gate.m_showDate = gate.m_showTime = 0;
     CCameraData door = DemoCamera("Door", 1);
     door.m_snapshotSize = 3;
