@@ -1,6 +1,7 @@
 #include "capture/StreamFailure.h"
 
 #include <cerrno>
+#include <iterator>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -8,26 +9,44 @@ extern "C" {
 
 static_assert(kMaxStreamPictureBytes == 4 * 1024 * 1024, "the text below names the size");
 
+namespace {
+
+struct SFailureTexts {
+    const char* sentence; // the user's sentence, in logs and messages
+    const char* label;    // the few words a camera's view shows
+};
+
+// The texts of each failure, in the order of EStreamFailure.
+constexpr SFailureTexts kFailureTexts[] = {
+    {"", ""},
+    {"The camera's address cannot be reached.", "Cannot reach the camera"},
+    {"The camera did not answer in time.", "The camera does not answer"},
+    {"The camera refused the user name or password.", "Login refused"},
+    {"The camera's video stream was found, but its codec is not supported.",
+     "Unsupported video format"},
+    {"The camera sends no video stream.", "No video stream"},
+    {"The camera's answer is not a video stream that can be read.", "Unreadable answer"},
+    {"The camera sends pictures larger than 4 MB; they are dropped.", "Pictures too large"},
+};
+static_assert(std::size(kFailureTexts) ==
+                  static_cast<std::size_t>(EStreamFailure::PictureTooLarge) + 1,
+              "one row per failure");
+
+const SFailureTexts& TextsOf(EStreamFailure failure) {
+    const auto index = static_cast<std::size_t>(failure);
+    return kFailureTexts[index < std::size(kFailureTexts)
+                             ? index
+                             : static_cast<std::size_t>(EStreamFailure::Unreadable)];
+}
+
+} // namespace
+
 const char* StreamFailureText(EStreamFailure failure) {
-    switch (failure) {
-    case EStreamFailure::None:
-        return "";
-    case EStreamFailure::Unreachable:
-        return "The camera's address cannot be reached.";
-    case EStreamFailure::NoAnswer:
-        return "The camera did not answer in time.";
-    case EStreamFailure::LoginRefused:
-        return "The camera refused the user name or password.";
-    case EStreamFailure::CodecUnsupported:
-        return "The camera's video stream was found, but its codec is not supported.";
-    case EStreamFailure::NoVideoStream:
-        return "The camera sends no video stream.";
-    case EStreamFailure::Unreadable:
-        return "The camera's answer is not a video stream that can be read.";
-    case EStreamFailure::PictureTooLarge:
-        return "The camera sends pictures larger than 4 MB; they are dropped.";
-    }
-    return "The camera's answer is not a video stream that can be read.";
+    return TextsOf(failure).sentence;
+}
+
+const char* StreamFailureLabel(EStreamFailure failure) {
+    return TextsOf(failure).label;
 }
 
 EStreamFailure StreamFailureOfError(int averror) {

@@ -22,5 +22,10 @@ enum class EStreamFailure {
 // A plain English sentence for the user; "" for None.
 const char* StreamFailureText(EStreamFailure failure);
 
+// The few words a camera's view shows for why it has no picture: "Cannot
+// reach the camera", "Login refused" ...; "" for None (the view then says it
+// is still connecting).
+const char* StreamFailureLabel(EStreamFailure failure);
+
 // The failure an FFmpeg error code (a negative AVERROR value) stands for.
 EStreamFailure StreamFailureOfError(int averror);

@@ -384,6 +384,10 @@ void CMonitorRequest::ServeClientPicture(const std::string& path) {
     if (!ClientAuthorised(path, "Error:Require the user name and password.")) {
         return;
     }
+    SendCameraPicture(path);
+}
+
+void CMonitorRequest::SendCameraPicture(const std::string& path) {
     const int number = PictureNumber(path);
     if (number == 0) {
         return;
@@ -411,15 +415,7 @@ void CMonitorRequest::ServeBrowserPicture(const std::string& path) {
     if (!BrowserMayView(path)) {
         return;
     }
-    const int number = PictureNumber(path);
-    if (number == 0) {
-        return;
-    }
-    CRequestFile file =
-        OpenRequestFile(m_view.homeDir, "camera" + std::to_string(number) + ".jpg", m_authorised);
-    if (file.IsOpen()) {
-        SendFile(file);
-    }
+    SendCameraPicture(path);
 }
 
 void CMonitorRequest::ServeStream(const std::string& path) {

@@ -78,6 +78,8 @@ private:
     // answered here.
     bool BrowserMayView(const std::string& path);
     void ServeBrowserPicture(const std::string& path);
+    // The camera picture a picture path names, from the home directory.
+    void SendCameraPicture(const std::string& path);
     // multipart/x-mixed-replace JPEG parts at the settings' pace until the
     // server stops, the camera goes or the client stops reading.
     void ServeStream(const std::string& path);

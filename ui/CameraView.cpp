@@ -2,7 +2,7 @@
 
 #include "app/MainDlg.h"
 #include "app/Messages.h"
-#include "app/NoPictureReason.h"
+#include "capture/StreamFailure.h"
 #include "config/ViewType.h"
 #include "media/Overlay.h"
 #include "ui/Icons.h"
@@ -122,7 +122,7 @@ QString CCameraView::NoPictureText(const CMainDlg& dlg, int slot) {
         return "Not Found";
     }
     // The reason of the source's last failed try, where it knows one.
-    const QString reason = NoPictureReason(dlg.Devices().Failure(device));
+    const QString reason = StreamFailureLabel(dlg.Devices().Failure(device));
     if (dlg.Cameras().IsCameraLost(camera)) {
         return reason.isEmpty() ? QString("Reconnecting\u2026") : reason + "\nReconnecting\u2026";
     }
