@@ -138,6 +138,21 @@ int CCameraSetup::RescanAndRebind() {
     return count;
 }
 
+void CCameraSetup::CameraTableChanged() {
+    RescanAndRebind();
+}
+
+void CCameraSetup::CameraSettingsChanged(int camera, const CCameraData& before) {
+    const CCameraData& now = m_sysData.GetCamera(camera);
+    const bool sourceChanged = now.m_enabled != before.m_enabled || now.m_ipUrl != before.m_ipUrl ||
+                               now.m_ipPort != before.m_ipPort || now.m_ipUser != before.m_ipUser ||
+                               now.m_ipPassword != before.m_ipPassword ||
+                               now.m_deviceId != before.m_deviceId || now.m_type != before.m_type;
+    if (sourceChanged) {
+        RescanAndRebind();
+    }
+}
+
 int CCameraSetup::AddAttachedCameras() {
     int added = BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), true, NowText());
     if (added > 0) {

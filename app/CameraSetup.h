@@ -59,6 +59,13 @@ public:
     // is not open; 1 when it is open afterwards. Only a source opened here is
     // closed again by the wizard (message 2244, lParam 1).
     int OpenForPreview(int device);
+    // The camera table was changed by the camera manager or the wizard
+    // (added, deleted, reordered): the cameras are bound again, the slots
+    // given their cameras and the sources opened.
+    void CameraTableChanged();
+    // Camera `camera`'s settings were replaced; `before` is the old record.
+    // A camera whose source settings changed is reconnected.
+    void CameraSettingsChanged(int camera, const CCameraData& before);
     void StartDisplayClock() { m_devices.StartDisplayClock(); }
     void StopDisplayClock() { m_devices.StopDisplayClock(); }
 

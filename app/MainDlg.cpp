@@ -1,12 +1,15 @@
 #include "app/MainDlg.h"
 
 #include "app/Autostart.h"
+#include "app/CameraSettingsCheck.h"
 #include "app/ClipRecorder.h"
 #include "app/ExitConfirmation.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
 #include "media/Snapshot.h"
+
+#include <chrono>
 
 namespace {
 
@@ -138,6 +141,62 @@ void CMainDlg::RegisterRoutes() {
         m_cameras.StartDisplayClock();
         return 0L;
     });
+    // The camera dialogs live in the window; headless runs have none.
+    m_router.Add(kMsgCameraManager, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowCameraManager();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgAddCameraWizard, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowAddCameraWizard();
+        }
+        return 0L;
+    });
+    // 2175 to 2180 and 2201: the current slot's camera, on the page asked for.
+    for (unsigned page :
+         {kMsgCameraSettingsBasic, kMsgCameraSettingsMotion, kMsgCameraSettingsAlertType,
+          kMsgCameraSettingsAlertPeriod, kMsgCameraSettingsScheduler, kMsgCameraSettingsText}) {
+        m_router.Add(page, [this, page](intptr_t, intptr_t) {
+            const int camera = m_cameras.Slots().CameraAt(m_view.CurrentSlot());
+            if (m_host == nullptr || camera < 0) {
+                return -1L;
+            }
+            m_host->ShowCameraSettings(camera, page);
+            return 0L;
+        });
+    }
+}
+
+int64_t CMainDlg::SettingsTimeNow() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(m_clock.Now().time_since_epoch())
+        .count();
+}
+
+std::string CMainDlg::ApplyCameraSettings(int camera, const CCameraData& edited) {
+    CSysData& sysData = m_sysDataFile.m_sysData;
+    if (camera < 0 || camera >= sysData.GetCameraCount()) {
+        return "The camera is no longer in the camera manager.\n";
+    }
+    CCameraData record = edited;
+    std::string problems = CheckCameraSettings(sysData, camera, record);
+    if (!problems.empty()) {
+        return problems;
+    }
+    const CCameraData before = sysData.GetCamera(camera);
+    sysData.GetCamera(camera) = record;
+    sysData.m_settingsTime = SettingsTimeNow();
+    m_sysDataFile.Store();
+    m_cameras.CameraSettingsChanged(camera, before);
+    return "";
+}
+
+void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {
+    change(m_sysDataFile.m_sysData);
+    m_sysDataFile.m_sysData.m_settingsTime = SettingsTimeNow();
+    m_sysDataFile.Store();
+    m_cameras.CameraTableChanged();
 }
 
 long CMainDlg::OnMessage(unsigned message, intptr_t wParam, intptr_t lParam) {
@@ -204,6 +263,7 @@ void CMainDlg::EndDevicePreview(int device) {
 }
 
 void CMainDlg::SetWindowHost(CWindowHost* host) {
+    m_host = host;
     m_viewSwitch.SetWindowHost(host);
     m_shell.SetWindowHost(host);
 }

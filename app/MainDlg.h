@@ -84,6 +84,20 @@ public:
     // when it changed, as applying the general settings does.
     void ApplyStartWithSystem(int newValue);
 
+    // The camera dialogs' doors into the controller.
+    // "OK" or "Apply" of a camera's settings: the edited record is checked;
+    // when it passes it replaces camera `camera`, the file is stored and the
+    // running program uses the new values at once. Returns "" or the lines
+    // to show under kCameraSettingsCheckTitle (nothing was changed then).
+    std::string ApplyCameraSettings(int camera, const CCameraData& edited);
+    // The camera manager and the wizard change the camera table through
+    // this: afterwards the slots are given their cameras again, the sources
+    // follow and the file is stored.
+    void ChangeCameraTable(const std::function<void(CSysData&)>& change);
+    // What the settings pages' "Test" buttons run.
+    CLocalAlerts& LocalAlertActions() { return m_localAlerts.Actions(); }
+    CNetworkAlerts& NetworkAlertActions() { return m_networkAlerts.Alerts(); }
+
     // The view mode the window shows (stored at exit).
     int ViewMode() const { return m_view.ViewMode(); }
     void SetViewMode(int viewMode) { m_view.SetViewMode(viewMode); }
@@ -116,6 +130,7 @@ public:
 
 private:
     void RegisterRoutes();
+    int64_t SettingsTimeNow() const;
 
     SMainDlgOptions m_options;
     CClock& m_clock;
@@ -142,5 +157,6 @@ private:
     CWindowShell m_shell;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
+    CWindowHost* m_host = nullptr;
     bool m_closed = false;
 };

@@ -28,6 +28,15 @@ public:
     virtual void ShowViewSelection() = 0;
     virtual void ShowWelcome() = 0;
     virtual void ShowDevicePreview() = 0;
+    // The camera dialogs: the camera manager (2174), the settings of camera
+    // `camera` opened on the page of message `page` (2175 to 2180, 2201), and
+    // the add-camera wizard (2207). A host without them ignores the calls.
+    virtual void ShowCameraManager() {}
+    virtual void ShowCameraSettings(int camera, unsigned page) {
+        (void)camera;
+        (void)page;
+    }
+    virtual void ShowAddCameraWizard() {}
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).
