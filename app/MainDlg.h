@@ -111,6 +111,9 @@ public:
     // The welcome dialog's check box, kept with the configuration.
     void SetShowWelcomeAtStart(bool show) { m_shell.SetShowWelcomeAtStart(show); }
 
+    // Where the dialogs show their message boxes and ask their questions, so
+    // that a test can answer them.
+    CUserNotifier& Notifier() { return m_notifier; }
     CEventLoop& Loop() { return m_loop; }
     CClock& Clock() { return m_clock; }
     const CSysData& SysData() const { return m_sysDataFile.m_sysData; }
