@@ -160,7 +160,13 @@ void CMainDlg::RegisterRoutes() {
           kMsgCameraSettingsAlertPeriod, kMsgCameraSettingsScheduler, kMsgCameraSettingsText}) {
         m_router.Add(page, [this, page](intptr_t, intptr_t) {
             const int camera = m_cameras.Slots().CameraAt(m_view.CurrentSlot());
-            if (m_host == nullptr || camera < 0) {
+            if (m_host == nullptr) {
+                return -1L;
+            }
+            if (camera < 0) {
+                // A menu item never does nothing: say why there is nothing to edit.
+                m_notifier.Show(kMessageBoxTitle, kNoCameraToEditText,
+                                CUserNotifier::EIcon::Information);
                 return -1L;
             }
             m_host->ShowCameraSettings(camera, page);

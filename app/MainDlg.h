@@ -42,6 +42,10 @@ struct SMainDlgOptions {
     std::function<SLocalAlertPlatform()> localAlerts;
 };
 
+// Shown when a camera's settings are asked for while the current view has none.
+inline constexpr const char* kNoCameraToEditText =
+    "The current view shows no camera. Add a camera with the camera manager first.";
+
 // The controller: owner of the configuration and of the components that hold
 // the live state. It is not a widget: the GUI and the headless program both
 // drive its loop and post its command messages, and read its state through
