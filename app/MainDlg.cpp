@@ -70,18 +70,32 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
           CViewModeSwitch::SDisplayRefresh{
               [this] { return m_cameras.Devices().IsDisplayClockRunning(); },
               [this] { m_cameras.StopDisplayClock(); }, [this] { m_cameras.StartDisplayClock(); }}),
-      m_shell(m_sysDataFile.m_sysData, m_loop) {
+      m_shell(m_sysDataFile.m_sysData, m_loop),
+      m_backup(
+          m_sysDataFile, m_loop, clock, m_logKeeper.Log().Folder(),
+          [this] {
+              std::vector<std::string> files;
+              for (int slot = 0; slot < kSlotCount; ++slot) {
+                  const std::string& file = m_recording.Recorder().CurrentFile(slot);
+                  if (!file.empty()) {
+                      files.push_back(file);
+                  }
+              }
+              return files;
+          },
+          [this](const std::string& text) { AddLogLine(text); }) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
     // file needs said, the demo sound and the sweeps of old files, the
     // cameras, alert services on start-up, the recordings, remote monitoring,
-    // the view mode, the window. Stopped backwards it is the exit sequence: monitoring, the
-    // recordings and the segment rotation, every slot's alert services, the
-    // display clock and the sources, the configuration's store (a failure is
-    // logged), the exit line and the log's save.
-    m_components = {&m_logKeeper,  &m_configStore, &m_localAlerts, &m_networkAlerts,
-                    &m_cameras,    &m_alerts,      &m_dispatch,    &m_recording,
-                    &m_monitoring, &m_viewSwitch,  &m_view,        &m_shell};
+    // the view mode, the window (the backup's timer starts early so that its
+    // exit run comes after the recordings stopped). Stopped backwards it is the exit sequence:
+    // monitoring, the recordings and the segment rotation, every slot's alert services, the display
+    // clock and the sources, the configuration's store (a failure is logged), the exit line and the
+    // log's save.
+    m_components = {&m_logKeeper,  &m_configStore, &m_localAlerts, &m_backup,    &m_networkAlerts,
+                    &m_cameras,    &m_alerts,      &m_dispatch,    &m_recording, &m_monitoring,
+                    &m_viewSwitch, &m_view,        &m_shell};
     // A device scan moves the frame buffers the recording clock reads.
     m_cameras.SetScanGuard([this] { return m_recording.HoldRecordingClock(); });
     m_clipRecorder =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AlertServices.h"
+#include "app/BackupService.h"
 #include "app/CameraSetup.h"
 #include "app/ClipRecorder.h"
 #include "app/ConfigStore.h"
@@ -134,6 +135,7 @@ public:
     const CMonitoringService& Monitoring() const { return m_monitoring; }
     const CViewModeSwitch& ViewModes() const { return m_viewSwitch; }
     const CWindowShell& Shell() const { return m_shell; }
+    const CBackupService& Backup() const { return m_backup; }
 
 private:
     void RegisterRoutes();
@@ -162,6 +164,7 @@ private:
     CMonitoringService m_monitoring;
     CViewModeSwitch m_viewSwitch;
     CWindowShell m_shell;
+    CBackupService m_backup;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     CWindowHost* m_host = nullptr;

@@ -72,6 +72,9 @@ enum EMessage : unsigned {
     // Vigilo's own: device lParam's reason for giving no picture changed to
     // wParam (EStreamFailure; None when pictures come again).
     kMsgDeviceFailureChanged = 2255,
+    // Vigilo's own: a backup run on its worker thread ended; its report waits
+    // in the backup service.
+    kMsgBackupDone = 2256,
 };
 
 enum ETimer : unsigned {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -39,10 +40,14 @@ protected:
     // `sourceFactory` keeps the real capture sources.
     CMainDlg& MakeController(const CCameraData& camera,
                              std::vector<SFoundCaptureDevice> platformDevices = {},
-                             CDeviceSet::SourceFactory sourceFactory = {}) {
+                             CDeviceSet::SourceFactory sourceFactory = {},
+                             const std::function<void(CSysData&)>& adjust = {}) {
         CSysDataFile file(m_folder.string(), false);
         file.m_sysData.m_general.m_alertOnStartup = 1;
         file.m_sysData.AddCamera(camera);
+        if (adjust) {
+            adjust(file.m_sysData);
+        }
         EXPECT_EQ(file.Store(), 1);
 
         SMainDlgOptions options;
