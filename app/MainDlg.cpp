@@ -73,16 +73,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_shell(m_sysDataFile.m_sysData, m_loop),
       m_backup(
           m_sysDataFile, m_loop, clock, m_logKeeper.Log().Folder(),
-          [this] {
-              std::vector<std::string> files;
-              for (int slot = 0; slot < kSlotCount; ++slot) {
-                  const std::string& file = m_recording.Recorder().CurrentFile(slot);
-                  if (!file.empty()) {
-                      files.push_back(file);
-                  }
-              }
-              return files;
-          },
+          [this] { return RecordingFiles(); },
           [this](const std::string& text) { AddLogLine(text); }) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
@@ -162,6 +153,18 @@ void CMainDlg::RegisterRoutes() {
         }
         return 0L;
     });
+    m_router.Add(kMsgFileManager, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowFileManager();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgBackupSettings, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowBackupSettings();
+        }
+        return 0L;
+    });
     m_router.Add(kMsgAddCameraWizard, [this](intptr_t, intptr_t) {
         if (m_host != nullptr) {
             m_host->ShowAddCameraWizard();
@@ -210,6 +213,25 @@ std::string CMainDlg::ApplyCameraSettings(int camera, const CCameraData& edited)
     m_sysDataFile.Store();
     m_cameras.CameraSettingsChanged(camera, before);
     return "";
+}
+
+std::vector<std::string> CMainDlg::RecordingFiles() const {
+    return m_recording.Recorder().FilesInUse();
+}
+
+bool CMainDlg::IsFileBeingRecorded(const std::string& path) const {
+    for (const std::string& file : RecordingFiles()) {
+        if (file == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainDlg::ApplyBackupSettings(const CBackupSetData& settings) {
+    m_sysDataFile.m_sysData.m_backup = settings;
+    m_sysDataFile.Store();
+    m_backup.SettingsChanged();
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {

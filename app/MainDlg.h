@@ -99,6 +99,12 @@ public:
     // this: afterwards the slots are given their cameras again, the sources
     // follow and the file is stored.
     void ChangeCameraTable(const std::function<void(CSysData&)>& change);
+    // The backup settings' "OK": stored with the whole file; the backup timer
+    // follows the "Enable Backup" box.
+    void ApplyBackupSettings(const CBackupSetData& settings);
+    // Whether the recorder still writes this file (the file manager neither
+    // removes nor renames it then).
+    bool IsFileBeingRecorded(const std::string& path) const;
     // What the settings pages' "Test" buttons run.
     CLocalAlerts& LocalAlertActions() { return m_localAlerts.Actions(); }
     CNetworkAlerts& NetworkAlertActions() { return m_networkAlerts.Alerts(); }
@@ -140,6 +146,7 @@ public:
 private:
     void RegisterRoutes();
     int64_t SettingsTimeNow() const;
+    std::vector<std::string> RecordingFiles() const;
 
     SMainDlgOptions m_options;
     CClock& m_clock;

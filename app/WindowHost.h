@@ -37,6 +37,9 @@ public:
         (void)page;
     }
     virtual void ShowAddCameraWizard() {}
+    // The file manager (2199) and the backup settings (2210).
+    virtual void ShowFileManager() {}
+    virtual void ShowBackupSettings() {}
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).

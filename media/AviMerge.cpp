@@ -184,6 +184,12 @@ bool CMerger::Finish() {
            m_out.PatchLe32(48, total) && m_out.PatchLe32(140, total) && !m_out.Failed();
 }
 
+bool OpenInput(const std::string& path, CRiffReader& file, SAviInput& headers) {
+    return file.Open(path) && ReadAviInput(file, headers);
+}
+
+} // namespace
+
 // The merged file's temporary name beside the recording: B + "H." + E, B the
 // name up to its first ".".
 std::string MergedPathOf(const std::string& sourcePath) {
@@ -194,12 +200,6 @@ std::string MergedPathOf(const std::string& sourcePath) {
         return sourcePath + "H.";
     return sourcePath.substr(0, dot) + "H." + sourcePath.substr(dot + 1);
 }
-
-bool OpenInput(const std::string& path, CRiffReader& file, SAviInput& headers) {
-    return file.Open(path) && ReadAviInput(file, headers);
-}
-
-} // namespace
 
 std::vector<std::string> MergeInputs(const SMergeJob& job) {
     std::vector<std::string> inputs;

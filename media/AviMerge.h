@@ -24,6 +24,9 @@ struct SMergeJob {
 // startTime - preSeconds .. startTime - 1 named in the fixed "C" format in
 // the segment folder, then the recording.
 std::vector<std::string> MergeInputs(const SMergeJob& job);
+// The merged file's temporary name beside the recording: B + "H." + E, B the
+// name up to its first ".".
+std::string MergedPathOf(const std::string& sourcePath);
 
 struct SMergeStats {
     int frames = 0;

@@ -328,6 +328,25 @@ void CVideoRecorder::ReapMerges() {
                   [](const std::unique_ptr<CAviMergeThread>& merge) { return merge->Finished(); });
 }
 
+std::vector<std::string> CVideoRecorder::FilesInUse() const {
+    std::vector<std::string> files;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        for (int kind = 0; kind < kVideoKindCount; ++kind) {
+            const CAviWriter& writer = m_slots.Writer(slot, static_cast<EVideoKind>(kind));
+            if (m_slots.IsRunning(slot, static_cast<EVideoKind>(kind)) &&
+                !writer.GetFileName().empty())
+                files.push_back(writer.GetFileName());
+        }
+    }
+    for (const std::unique_ptr<CAviMergeThread>& merge : m_merges) {
+        if (!merge->Finished()) {
+            files.push_back(merge->Job().sourcePath);
+            files.push_back(MergedPathOf(merge->Job().sourcePath));
+        }
+    }
+    return files;
+}
+
 int CVideoRecorder::MergesRunning() const {
     return static_cast<int>(std::count_if(
         m_merges.begin(), m_merges.end(),

@@ -122,6 +122,9 @@ public:
     bool IsMergePending(int slot) const;
     int MergesRunning() const;
     const std::string& CurrentFile(int slot) const { return m_currentFile.at(slot); }
+    // Every file a recording or a running merge still writes (a merge's
+    // recording and its temporary beside it): none may be moved or renamed.
+    std::vector<std::string> FilesInUse() const;
     // What the slot's alert recording of `kind` was started for; None when
     // none was.
     EPostAction PostAction(int slot, EVideoKind kind) const {

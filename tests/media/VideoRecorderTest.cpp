@@ -135,9 +135,12 @@ TEST_F(VideoRecorderTest, ManualRecordingStartsStopsAndSaysSo) {
     EXPECT_EQ(m_events.m_clockStarts, 1);
     EXPECT_TRUE(m_recorder->AnyUserRecording());
     Tick(2);
+    // The file being written is in use (the backup and file manager leave it).
+    EXPECT_EQ(m_recorder->FilesInUse(), std::vector<std::string>{m_recorder->CurrentFile(0)});
     EXPECT_EQ(m_recorder->StopManual(0), 0);
     EXPECT_EQ(LastLog(), "Stop video recording of the camera - Front successfully.");
     EXPECT_EQ(Probe(m_recorder->CurrentFile(0)).Frames(), 2);
+    EXPECT_TRUE(m_recorder->FilesInUse().empty());
 
     // Stopping what is not recording says so and changes nothing.
     EXPECT_EQ(m_recorder->StopManual(0), -1);
