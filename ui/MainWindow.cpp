@@ -8,9 +8,11 @@
 #include "app/ShippedData.h"
 #include "app/ViewCycling.h"
 #include "base/PathJoin.h"
+#include "ui/BUDlg.h"
 #include "ui/CameraArea.h"
 #include "ui/CameraView.h"
 #include "ui/DevicePreviewDialog.h"
+#include "ui/FileManDlg.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
 #include "ui/MainMenu.h"
@@ -427,6 +429,37 @@ void CMainWindow::ShowDevicePreview() {
     }
     m_preview->show();
     m_preview->raise();
+}
+
+// Both open without blocking: the controller's loop runs from this thread,
+// and the cameras must go on being watched while a dialog is open.
+void CMainWindow::ShowFileManager() {
+    if (m_fileManager == nullptr) {
+        const CGeneralData& general = m_dlg.SysData().m_general;
+        m_fileManager = new CFileManDlg(
+            general.m_videoDir, general.m_snapshotDir,
+            [this](const std::string& path) { return m_dlg.IsFileBeingRecorded(path); },
+            m_dlg.Notifier(), this);
+        m_fileManager->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOnWindow(m_fileManager, this);
+    }
+    m_fileManager->show();
+    m_fileManager->raise();
+    m_fileManager->activateWindow();
+}
+
+void CMainWindow::ShowBackupSettings() {
+    if (m_backupSettings == nullptr) {
+        auto* backup = new CBUDlg(m_dlg.SysData().m_backup, m_dlg.Notifier(), this);
+        backup->setAttribute(Qt::WA_DeleteOnClose);
+        connect(backup, &QDialog::accepted, this,
+                [this, backup] { m_dlg.ApplyBackupSettings(backup->Settings()); });
+        m_backupSettings = backup;
+        CentreOnWindow(backup, this);
+    }
+    m_backupSettings->show();
+    m_backupSettings->raise();
+    m_backupSettings->activateWindow();
 }
 
 void CMainWindow::RestoreWindow() {

@@ -47,6 +47,8 @@ public:
     QDialog* ViewSelectionDialog() const { return m_viewSelection; }
     QDialog* WelcomeDialog() const { return m_welcome; }
     QDialog* PreviewDialog() const { return m_preview; }
+    QDialog* FileManagerDialog() const { return m_fileManager; }
+    QDialog* BackupSettingsDialog() const { return m_backupSettings; }
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();
@@ -74,6 +76,8 @@ public:
     void ShowViewSelection() override;
     void ShowWelcome() override;
     void ShowDevicePreview() override;
+    void ShowFileManager() override;
+    void ShowBackupSettings() override;
     void RestoreWindow() override;
     void MinimizeWindow(bool toTray) override;
 
@@ -108,6 +112,8 @@ private:
     QPointer<QDialog> m_viewSelection;
     QPointer<QDialog> m_welcome;
     QPointer<QDialog> m_preview;
+    QPointer<QDialog> m_fileManager;
+    QPointer<QDialog> m_backupSettings;
     QPixmap m_skin;
     int m_skinId = 0;
     SViewMode m_mode{};
