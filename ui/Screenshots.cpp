@@ -3,19 +3,28 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ViewModes.h"
+#include "media/Codec.h"
+#include "ui/AlertTypePage.h"
 #include "ui/CameraArea.h"
 #include "ui/CameraView.h"
+#include "ui/CodecDialog.h"
+#include "ui/FontDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/TextPage.h"
 #include "ui/WindowControls.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <filesystem>
@@ -179,6 +188,7 @@ void CScreenshots::MakeScript() {
         QToolTip::hideText();
         return kShortMs;
     });
+    AddCaptionAndAlertPages();
     m_script.push_back([&loop] {
         loop.Send(kMsgSwitchViewMode, 1, 1);
         loop.Post(kMsgWelcomeDialog);
@@ -215,5 +225,99 @@ void CScreenshots::MakeScript() {
         // Done: an exit that does not ask.
         m_dlg.Loop().Post(kMsgExit, 1, 0);
         return 0;
+    });
+}
+
+void CScreenshots::AddCaptionAndAlertPages() {
+    struct SShown {
+        QPointer<QDialog> dialog;
+        CAlertTypePage* alert = nullptr;
+        QTabWidget* tabs = nullptr;
+    };
+    auto shown = std::make_shared<SShown>();
+    auto camera = [this] {
+        CCameraData camera =
+            m_dlg.SysData().m_cameras.empty() ? CCameraData() : m_dlg.SysData().m_cameras[0];
+        camera.m_showMessage = 1;
+        camera.m_message = "Front door";
+        camera.m_messagePos = 6;
+        return camera;
+    };
+    // The pages in a plain dialog of their own, as the settings dialog holds them.
+    m_script.push_back([this, shown, camera] {
+        auto* dialog = new QDialog(&m_window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle("Camera Settings");
+        auto* layout = new QVBoxLayout(dialog);
+        shown->tabs = new QTabWidget(dialog);
+        shown->alert = new CAlertTypePage(m_dlg, shown->tabs);
+        auto* text = new CTextPage(m_dlg, shown->tabs);
+        shown->alert->Load(camera());
+        text->Load(camera());
+        shown->tabs->addTab(shown->alert, shown->alert->PageTitle());
+        shown->tabs->addTab(text, text->PageTitle());
+        layout->addWidget(shown->tabs);
+        layout->addWidget(new QDialogButtonBox(
+            QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, dialog));
+        dialog->show();
+        shown->dialog = dialog;
+        return kShortMs;
+    });
+    for (int page = 0; page < CAlertTypePage::kSubPageCount; ++page) {
+        m_script.push_back([shown, page] {
+            if (shown->alert != nullptr) {
+                shown->alert->ShowSubPage(static_cast<CAlertTypePage::ESubPage>(page));
+            }
+            return kShortMs;
+        });
+        m_script.push_back([this, shown, page] {
+            if (shown->dialog) {
+                char name[64];
+                std::snprintf(
+                    name, sizeof name, "alert-%d-%s.png", page + 1,
+                    CAlertTypePage::SubPageTitle(static_cast<CAlertTypePage::ESubPage>(page))
+                        .toLower()
+                        .replace(' ', '-')
+                        .toStdString()
+                        .c_str());
+                Save(shown->dialog->grab(), name);
+            }
+            return 0;
+        });
+    }
+    m_script.push_back([shown] {
+        if (shown->tabs != nullptr) {
+            shown->tabs->setCurrentIndex(1);
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this, shown, camera] {
+        if (shown->dialog) {
+            Save(shown->dialog->grab(), "text-page.png");
+            shown->dialog->close();
+        }
+        auto* font = new CFontDialog(camera(), m_dlg.Clock().LocalTime(), &m_window);
+        font->setAttribute(Qt::WA_DeleteOnClose);
+        font->show();
+        shown->dialog = font;
+        return kShortMs;
+    });
+    m_script.push_back([this, shown, camera] {
+        if (shown->dialog) {
+            Save(shown->dialog->grab(), "font-dialog.png");
+            shown->dialog->close();
+        }
+        auto* codec = new CCodecDialog(camera(), InstalledCodecs(), &m_window);
+        codec->setAttribute(Qt::WA_DeleteOnClose);
+        codec->show();
+        shown->dialog = codec;
+        return kShortMs;
+    });
+    m_script.push_back([this, shown] {
+        if (shown->dialog) {
+            Save(shown->dialog->grab(), "codec-dialog.png");
+            shown->dialog->close();
+        }
+        return kShortMs;
     });
 }

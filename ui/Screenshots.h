@@ -30,6 +30,9 @@ private:
     using Step = std::function<int()>;
 
     void MakeScript();
+    // The alert and text pages of the camera settings, each alert sub-page,
+    // and the font and codec dialogs.
+    void AddCaptionAndAlertPages();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
     void SaveWindow(const std::string& name);
