@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCameraArea;
+class CCameraData;
 class CMainDlg;
 class CMainMenu;
 class CStatusLine;
@@ -74,6 +75,17 @@ public:
     void ShowViewSelection() override;
     void ShowWelcome() override;
     void ShowDevicePreview() override;
+    void ShowCameraManager() override;
+    void ShowAddCameraWizard() override;
+    // The add-camera wizard over `over` (the window or the camera manager);
+    // null when it was refused or one is open already (it is then raised).
+    QDialog* OpenAddCameraWizard(QWidget* over);
+    QDialog* CameraManager() const { return m_cameraManager; }
+    QDialog* AddCameraWizard() const { return m_addCameraWizard; }
+    // Runs the camera settings dialog on a record that is not in the table
+    // yet (the wizard's "customize"); true when it ended with "OK".
+    using CustomizeCameraFn = std::function<bool(CCameraData& camera)>;
+    void SetCustomizeCamera(CustomizeCameraFn fn) { m_customizeCamera = std::move(fn); }
     void RestoreWindow() override;
     void MinimizeWindow(bool toTray) override;
 
@@ -108,6 +120,9 @@ private:
     QPointer<QDialog> m_viewSelection;
     QPointer<QDialog> m_welcome;
     QPointer<QDialog> m_preview;
+    QPointer<QDialog> m_cameraManager;
+    QPointer<QDialog> m_addCameraWizard;
+    CustomizeCameraFn m_customizeCamera;
     QPixmap m_skin;
     int m_skinId = 0;
     SViewMode m_mode{};
