@@ -93,7 +93,7 @@ CCameraManagerDialog::CCameraManagerDialog(CMainDlg& dlg, QWidget* parent)
         m_table->setColumnWidth(static_cast<int>(i), columns[i].width);
         width += columns[i].width;
     }
-    m_table->setMinimumWidth(std::min(width + 4, 600));
+    m_table->setMinimumWidth(width + 4);
     row->addWidget(m_table, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -135,7 +135,7 @@ CCameraManagerDialog::CCameraManagerDialog(CMainDlg& dlg, QWidget* parent)
     setTabOrder(m_deleteButton, m_upButton);
     setTabOrder(m_upButton, m_downButton);
     setTabOrder(m_downButton, m_closeButton);
-    resize(760, 380);
+    resize(796, 380);
     SelectRow(m_order.RowCount() > 0 ? 0 : -1);
     UpdateButtons();
 }
