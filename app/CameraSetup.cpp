@@ -13,6 +13,32 @@
 #include "capture/IpCamera.h"
 #include "config/SysData.h"
 
+namespace {
+
+// What tells one camera from another across a change of the table: names are
+// unique, and a camera's source and creation time come with it.
+std::string CameraKey(const CCameraData& camera) {
+    const char separator = '\x1f';
+    return camera.m_name + separator + camera.m_type + separator + camera.m_createdTime +
+           separator + camera.m_deviceId + separator + camera.m_ipUrl + separator +
+           std::to_string(camera.m_ipPort) + separator + camera.m_ipUser + separator +
+           camera.m_ipPassword;
+}
+
+bool NetworkSettingsDiffer(const CCameraData& a, const CCameraData& b) {
+    return a.m_ipUrl != b.m_ipUrl || a.m_ipPort != b.m_ipPort || a.m_ipUser != b.m_ipUser ||
+           a.m_ipPassword != b.m_ipPassword;
+}
+
+std::unique_ptr<CCaptureSource> MakeNetworkSource(const CCameraData& data, CClock* clock) {
+    const SIpCameraSettings settings{data.m_ipUrl, data.m_ipPort, data.m_ipUser, data.m_ipPassword};
+    // Pictures are fetched on the source's own thread and stretched to the
+    // default frame size, so a slow camera never holds up a tick.
+    return CreateNetworkCameraSource(settings, data.m_name, SFrameSize{}, clock);
+}
+
+} // namespace
+
 CCameraSetup::CCameraSetup(CSysData& sysData, CClock& clock, CUserNotifier& notifier,
                            CEventLoop& loop, bool demo, const SDeviceHooks& hooks, LogFn log)
     : m_sysData(sysData), m_clock(clock), m_notifier(notifier), m_loop(loop), m_demo(demo),
@@ -82,7 +108,8 @@ std::string CCameraSetup::NowText() const {
 }
 
 void CCameraSetup::SetUpCameras() {
-    RescanDevices(true);
+    // A machine without any capture device is told so once, at start-up.
+    RescanDevices(false);
     // A first demonstration run gets one Demo Camera to watch: the first demo
     // row is added as an attached camera would be; the binding below then
     // ties it to its row in the whole table.
@@ -138,18 +165,144 @@ int CCameraSetup::RescanAndRebind() {
     return count;
 }
 
+std::vector<int> CCameraSetup::SlotsLosingTheirCamera(const CSysData& changed) const {
+    std::vector<int> slots;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const CCameraData* shown = m_sysData.FindCamera(m_slots.CameraAt(slot));
+        if (shown == nullptr) {
+            continue;
+        }
+        // The slots are given the cameras in table order.
+        const CCameraData* next = changed.FindCamera(slot);
+        if (next == nullptr || CameraKey(*next) != CameraKey(*shown)) {
+            slots.push_back(slot);
+        }
+    }
+    return slots;
+}
+
 void CCameraSetup::CameraTableChanged() {
-    RescanAndRebind();
+    // The network rows follow their cameras to their new indexes; the rows
+    // of deleted cameras close.
+    std::map<int, SNetworkRow> moved;
+    std::vector<bool> claimed(m_sysData.GetCameraCount(), false);
+    for (const auto& [camera, row] : m_networkDevice) {
+        int found = -1;
+        for (int index = 0; index < m_sysData.GetCameraCount() && found < 0; ++index) {
+            const CCameraData& data = m_sysData.GetCamera(index);
+            if (!claimed[index] && data.IsNetworkCamera() && CameraKey(data) == row.key) {
+                found = index;
+            }
+        }
+        if (found >= 0) {
+            claimed[found] = true;
+            moved[found] = row;
+        } else {
+            m_devices.RemoveNetworkSource(row.device);
+        }
+    }
+    m_networkDevice = std::move(moved);
+    BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, NowText());
+    AssignSlots();
+    CloseUnusedSources();
+    OpenCameraSources();
+    OpenNetworkCameras();
 }
 
 void CCameraSetup::CameraSettingsChanged(int camera, const CCameraData& before) {
-    const CCameraData& now = m_sysData.GetCamera(camera);
-    const bool sourceChanged = now.m_enabled != before.m_enabled || now.m_ipUrl != before.m_ipUrl ||
-                               now.m_ipPort != before.m_ipPort || now.m_ipUser != before.m_ipUser ||
-                               now.m_ipPassword != before.m_ipPassword ||
-                               now.m_deviceId != before.m_deviceId || now.m_type != before.m_type;
-    if (sourceChanged) {
-        RescanAndRebind();
+    const CCameraData* found = m_sysData.FindCamera(camera);
+    if (found == nullptr) {
+        return;
+    }
+    const CCameraData& now = *found;
+    const auto row = m_networkDevice.find(camera);
+    if (now.IsNetworkCamera() && before.IsNetworkCamera()) {
+        if (NetworkSettingsDiffer(now, before) || now.m_enabled != before.m_enabled) {
+            // Only this camera reconnects; the others keep their streams.
+            ReconnectNetworkCamera(camera);
+        } else if (row != m_networkDevice.end()) {
+            row->second.key = CameraKey(now);
+            // The source names its camera in what it reports.
+            if (CCaptureSource* source = m_devices.Source(row->second.device)) {
+                source->m_displayName = now.m_name;
+            }
+        }
+        return;
+    }
+    const bool sourceChanged = now.m_enabled != before.m_enabled ||
+                               now.m_deviceId != before.m_deviceId ||
+                               now.m_deviceDisplayName != before.m_deviceDisplayName ||
+                               now.m_type != before.m_type || NetworkSettingsDiffer(now, before);
+    if (!sourceChanged) {
+        return;
+    }
+    if (row != m_networkDevice.end()) {
+        m_devices.RemoveNetworkSource(row->second.device);
+        m_networkDevice.erase(row);
+    }
+    // The devices did not change: the cameras are bound to the same table.
+    BindCameras(m_sysData, m_devices.Table(), m_devices.Count(), false, NowText());
+    CloseUnusedSources();
+    OpenCameraSources();
+    OpenNetworkCameras();
+}
+
+void CCameraSetup::ReconnectNetworkCamera(int camera) {
+    const CCameraData& data = m_sysData.GetCamera(camera);
+    const auto row = m_networkDevice.find(camera);
+    if (data.m_enabled != 1 || !IsShown(camera)) {
+        if (row != m_networkDevice.end()) {
+            m_devices.RemoveNetworkSource(row->second.device);
+            m_networkDevice.erase(row);
+        }
+        return;
+    }
+    if (row == m_networkDevice.end()) {
+        OpenNetworkCameras();
+        return;
+    }
+    const int device = row->second.device;
+    row->second.key = CameraKey(data);
+    if (m_devices.ReplaceNetworkSource(device, MakeNetworkSource(data, &m_clock)) &&
+        m_devices.Open(device) == 1) {
+        m_devices.SetRefreshed(device, true);
+    }
+}
+
+bool CCameraSetup::IsShown(int camera) const {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (m_slots.CameraAt(slot) == camera) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCameraSetup::CloseUnusedSources() {
+    for (auto it = m_networkDevice.begin(); it != m_networkDevice.end();) {
+        const CCameraData* data = m_sysData.FindCamera(it->first);
+        if (data == nullptr || data->m_enabled != 1 || !IsShown(it->first)) {
+            m_devices.RemoveNetworkSource(it->second.device);
+            it = m_networkDevice.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::array<bool, kSlotCount> used{};
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int camera = m_slots.CameraAt(slot);
+        const CCameraData* data = m_sysData.FindCamera(camera);
+        const int device = DeviceForCamera(camera);
+        if (data != nullptr && data->m_enabled == 1 && device >= 0 && device < kSlotCount) {
+            used[device] = true;
+        }
+    }
+    for (int device = 0; device < m_devices.Count(); ++device) {
+        const CCaptureSource* source = m_devices.Source(device);
+        if (source != nullptr && source->IsOpened() && !used[device] &&
+            !m_openedForPreview[device]) {
+            m_devices.Close(device);
+        }
     }
 }
 
@@ -209,16 +362,11 @@ void CCameraSetup::OpenNetworkCameras() {
         if (!data.IsNetworkCamera() || data.m_enabled != 1) {
             continue;
         }
-        const SIpCameraSettings settings{data.m_ipUrl, data.m_ipPort, data.m_ipUser,
-                                         data.m_ipPassword};
-        // Pictures are fetched on the source's own thread and stretched to
-        // the default frame size, so a slow camera never holds up a tick.
-        const int device = m_devices.AddNetworkSource(
-            CreateNetworkCameraSource(settings, data.m_name, SFrameSize{}, &m_clock));
+        const int device = m_devices.AddNetworkSource(MakeNetworkSource(data, &m_clock));
         if (device < 0) {
             continue;
         }
-        m_networkDevice[camera] = device;
+        m_networkDevice[camera] = SNetworkRow{device, CameraKey(data)};
         if (m_devices.Open(device) == 1) {
             m_devices.SetRefreshed(device, true);
         }
@@ -287,7 +435,7 @@ int CCameraSetup::DeviceForCamera(int camera) const {
     const CCameraData& data = *found;
     if (data.IsNetworkCamera()) {
         const auto row = m_networkDevice.find(camera);
-        return row != m_networkDevice.end() ? row->second : -1;
+        return row != m_networkDevice.end() ? row->second.device : -1;
     }
     if (!data.IsWebcam() || data.m_captureIndex < 0 || data.m_captureIndex >= m_devices.Count()) {
         return -1;

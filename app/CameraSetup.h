@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CClock;
 class CCameraData;
@@ -59,12 +60,19 @@ public:
     // is not open; 1 when it is open afterwards. Only a source opened here is
     // closed again by the wizard (message 2244, lParam 1).
     int OpenForPreview(int device);
+    // The slots that would show another camera, or none, once the camera
+    // table is `changed`: what runs on them (recordings, alert services)
+    // belongs to the camera they show now.
+    std::vector<int> SlotsLosingTheirCamera(const CSysData& changed) const;
     // The camera table was changed by the camera manager or the wizard
-    // (added, deleted, reordered): the cameras are bound again, the slots
-    // given their cameras and the sources opened.
+    // (added, deleted, reordered): the cameras are bound again to the devices
+    // of the last scan, the slots given their cameras and the sources of new
+    // cameras opened. A network camera keeps its source, and its stream,
+    // under its new index; the sources no shown camera uses any more close.
     void CameraTableChanged();
     // Camera `camera`'s settings were replaced; `before` is the old record.
-    // A camera whose source settings changed is reconnected.
+    // A network camera whose address or login changed reconnects alone; a
+    // renamed one is told its new name.
     void CameraSettingsChanged(int camera, const CCameraData& before);
     void StartDisplayClock() { m_devices.StartDisplayClock(); }
     void StopDisplayClock() { m_devices.StopDisplayClock(); }
@@ -86,6 +94,12 @@ private:
     // Gives every shown, enabled network camera a row of the device set with
     // its source open (a scan drops those rows).
     void OpenNetworkCameras();
+    // Gives the camera a new network source in its row (or a new row).
+    void ReconnectNetworkCamera(int camera);
+    // Closes the local sources and network rows that no shown, enabled camera
+    // uses (a source the wizard or the device preview opened stays).
+    void CloseUnusedSources();
+    bool IsShown(int camera) const;
     void OnLiveChanged(int device, bool live);
     void OnFailureChanged(int device, EStreamFailure failure);
     std::string CameraNameOfDevice(int device) const;
@@ -103,8 +117,14 @@ private:
     bool m_wizardPreview = false;
     // Devices whose source the wizard opened for its preview.
     std::array<bool, kSlotCount> m_openedForPreview{};
-    // The device row of each network camera that has one, by camera index.
-    std::map<int, int> m_networkDevice;
+    // The device row of each network camera that has one, by camera index,
+    // with what the camera was when the row was made, so that the row follows
+    // its camera when the table is reordered.
+    struct SNetworkRow {
+        int device = -1;
+        std::string key;
+    };
+    std::map<int, SNetworkRow> m_networkDevice;
     SlotsAssignedFn m_slotsAssigned;
     ScanGuardFn m_scanGuard;
     LogFn m_log;

@@ -178,23 +178,56 @@ bool CDeviceSet::IsDisplayClockRunning() const {
 }
 
 int CDeviceSet::AddNetworkSource(std::unique_ptr<CCaptureSource> source) {
-    const int device = m_count + m_networkCount;
-    if (!source || device >= kSlotCount) {
+    if (!source) {
         return -1;
     }
-    // The clock must not see a row being made.
+    // A row a removed camera left is taken first, so that adding and
+    // deleting cameras does not use up the sixteen rows.
+    for (int device = m_count; device < RowCount(); ++device) {
+        if (!m_sources[device]) {
+            PutSource(device, std::move(source));
+            return device;
+        }
+    }
+    const int device = RowCount();
+    if (device >= kSlotCount) {
+        return -1;
+    }
+    PutSource(device, std::move(source));
+    ++m_networkCount;
+    return device;
+}
+
+void CDeviceSet::RemoveNetworkSource(int device) {
+    if (IsNetworkRow(device)) {
+        PutSource(device, nullptr);
+    }
+}
+
+bool CDeviceSet::ReplaceNetworkSource(int device, std::unique_ptr<CCaptureSource> source) {
+    if (!IsNetworkRow(device) || !source) {
+        return false;
+    }
+    PutSource(device, std::move(source));
+    return true;
+}
+
+void CDeviceSet::PutSource(int device, std::unique_ptr<CCaptureSource> source) {
+    // The clock must not grab from a source being replaced, nor see a row
+    // being made.
     const bool clockWasRunning = IsDisplayClockRunning();
     StopDisplayClock();
+    if (m_sources[device]) {
+        m_sources[device]->Close();
+    }
     Buffers(device);
     m_sources[device] = std::move(source);
     m_refreshed[device].store(false);
     m_live[device].store(kLiveUnknown);
     m_failureTold[device].store(0);
-    ++m_networkCount;
     if (clockWasRunning) {
         StartDisplayClock();
     }
-    return device;
 }
 
 void CDeviceSet::RefreshFrames() {

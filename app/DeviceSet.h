@@ -60,6 +60,14 @@ public:
     // closes them and the camera set-up adds them again. -1 when all sixteen
     // rows are taken.
     int AddNetworkSource(std::unique_ptr<CCaptureSource> source);
+    // A network row's source is closed and dropped; the row stays empty (the
+    // rows after it keep their numbers) until AddNetworkSource reuses it.
+    void RemoveNetworkSource(int device);
+    // Puts another source in a network row, closing the one it held: one
+    // camera reconnects while the others go on. Returns false for a row that
+    // is not a network row.
+    bool ReplaceNetworkSource(int device, std::unique_ptr<CCaptureSource> source);
+    bool IsNetworkRow(int device) const { return device >= m_count && device < RowCount(); }
     // Scanned devices and network rows together.
     int RowCount() const { return m_count + m_networkCount; }
     const SCaptureDeviceInfo (&Table() const)[kSlotCount] { return m_table; }
@@ -112,6 +120,8 @@ private:
     // rows while the display clock is stopped, so the clock never sees one
     // being made.
     SBuffers& Buffers(int device);
+    // Installs a source in a row while the display clock is held off.
+    void PutSource(int device, std::unique_ptr<CCaptureSource> source);
 
     SCaptureDeviceInfo m_table[kSlotCount] = {};
     int m_count = 0;

@@ -235,7 +235,30 @@ void CMainDlg::ApplyBackupSettings(const CBackupSetData& settings) {
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {
-    change(m_sysDataFile.m_sysData);
+    CSysData changed = m_sysDataFile.m_sysData;
+    change(changed);
+    // What runs on a slot belongs to the camera it shows: before the slot
+    // shows another camera (a deleted or moved one's successor), its
+    // recordings close and its alert services stop, so that no file or alert
+    // of one camera carries another's pictures.
+    for (int slot : m_cameras.SlotsLosingTheirCamera(changed)) {
+        if (m_alerts.IsOn(slot)) {
+            m_loop.Send(kMsgStopAlertServices, 0, slot);
+        }
+        if (m_recording.IsRunning(EVideoKind::Video, slot)) {
+            m_loop.Send(kMsgStopManualRecording, 0, slot);
+        }
+        for (EVideoKind kind : kAlertRecordingKinds) {
+            if (m_recording.IsRunning(kind, slot)) {
+                m_recording.StopRecording(kind, slot);
+            }
+        }
+    }
+    {
+        // The recording clock reads the camera table.
+        std::unique_lock<std::mutex> hold = m_recording.HoldRecordingClock();
+        m_sysDataFile.m_sysData = std::move(changed);
+    }
     m_sysDataFile.m_sysData.m_settingsTime = SettingsTimeNow();
     m_sysDataFile.Store();
     m_cameras.CameraTableChanged();

@@ -3,6 +3,8 @@
 #include "app/CameraBinding.h"
 #include "app/CameraSettingsCheck.h"
 #include "base/StringUtil.h"
+#include "capture/IpCamera.h"
+#include "capture/StreamUrl.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ SWizardMessage CAddCameraWizard::Begin() {
     if (m_sysData.GetCameraCount() >= kMaxCameras) {
         m_open = false;
         return {kWarningTitle,
-                "Fail to add the new m_cameraNew.The camera manager already contains 64 "
+                "Fail to add the new camera.The camera manager already contains 64 "
                 "cameras.It is full. Please delete the unnecessary cameras from the camera "
                 "manager first.",
                 CUserNotifier::EIcon::Warning};
@@ -133,7 +135,40 @@ void CAddCameraWizard::SetName(const std::string& name) {
 }
 
 std::string CAddCameraWizard::Name() const {
-    return m_nameTyped ? m_name : m_chosenDevice;
+    if (m_nameTyped) {
+        return m_name;
+    }
+    return m_network ? NetworkCameraName(m_ipUrl) : m_chosenDevice;
+}
+
+void CAddCameraWizard::SetNetworkAddress(const std::string& url, int port, const std::string& user,
+                                         const std::string& password) {
+    m_ipUrl = Trim(url, " \t");
+    m_ipPort = port;
+    m_ipUser = user;
+    m_ipPassword = password;
+}
+
+CCameraData CAddCameraWizard::NetworkRecord() const {
+    CCameraData camera;
+    camera.m_type = CCameraData::kTypeNetworkCamera;
+    camera.m_ipUrl = m_ipUrl;
+    camera.m_ipPort = m_ipPort;
+    camera.m_ipUser = m_ipUser;
+    camera.m_ipPassword = m_ipPassword;
+    camera.m_name = Name();
+    return camera;
+}
+
+std::string CAddCameraWizard::NetworkCameraName(const std::string& url) {
+    // The login written into a URL is not a name to show.
+    std::string rest = SplitUrlLogin(Trim(url, " \t")).url;
+    const std::size_t scheme = rest.find("://");
+    if (scheme != std::string::npos) {
+        rest = rest.substr(scheme + 3);
+    }
+    const std::size_t end = rest.find_first_of("/:?#");
+    return end == std::string::npos ? rest : rest.substr(0, end);
 }
 
 void CAddCameraWizard::UseDefaultSettings() {
@@ -146,7 +181,9 @@ void CAddCameraWizard::CustomizeFinished(bool ok) {
 
 SWizardSummary CAddCameraWizard::Summary() const {
     SWizardSummary summary;
-    summary.device = m_record.m_deviceDisplayName;
+    // A network camera is named by its address, without its login.
+    summary.device = m_record.IsNetworkCamera() ? MaskCredentials(m_record.m_ipUrl)
+                                                : m_record.m_deviceDisplayName;
     summary.name = m_record.m_name;
     switch (m_settingsChoice) {
     case kDefaultSettings:
@@ -185,7 +222,9 @@ int CAddCameraWizard::Finish(CSysData& sysData, bool sourceOpen) {
         return -1;
     }
     CCameraData camera = m_record;
-    if (sourceOpen) {
+    // A network camera's source is the controller's to open; its view says
+    // why when no picture comes.
+    if (sourceOpen || camera.IsNetworkCamera()) {
         camera.SetAvailable();
     } else {
         camera.SetNotFound();
@@ -195,8 +234,26 @@ int CAddCameraWizard::Finish(CSysData& sysData, bool sourceOpen) {
 }
 
 SWizardMessage CAddCameraWizard::CheckDevicePage() {
+    if (m_network) {
+        m_chosenRow = -1;
+        m_chosenDevice.clear();
+        if (m_ipUrl.empty()) {
+            return {"Corvane Message", "Please enter the address of the network camera.",
+                    CUserNotifier::EIcon::Information};
+        }
+        if (!IsReadableCameraUrl(m_ipUrl)) {
+            return {"Corvane Message",
+                    "The address of a network camera starts with http://, rtsp:// or rtsps://.",
+                    CUserNotifier::EIcon::Information};
+        }
+        if (m_ipPort < 1 || m_ipPort > 65535) {
+            return {"Corvane Message", "The port must be a number from 1 to 65535.",
+                    CUserNotifier::EIcon::Information};
+        }
+        return {};
+    }
     if (m_deviceText.empty()) {
-        return {"Corvane Message", "Please select one video device for the new m_cameraNew.",
+        return {"Corvane Message", "Please select one video device for the new camera.",
                 CUserNotifier::EIcon::Information};
     }
     m_chosenDevice = m_deviceText;
@@ -227,6 +284,13 @@ SWizardMessage CAddCameraWizard::CheckNamePage() const {
 
 void CAddCameraWizard::BuildRecord(const std::string& nowText) {
     m_record = CCameraData();
+    if (m_network) {
+        m_record = NetworkRecord();
+        m_record.m_viewType = m_viewType;
+        m_record.m_createdTime = nowText;
+        m_settingsChoice = kDefaultSettings;
+        return;
+    }
     m_record.m_name = Name();
     m_record.SetWebcam();
     m_record.m_deviceDisplayName = m_chosenDevice;

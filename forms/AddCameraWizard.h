@@ -67,6 +67,16 @@ public:
     std::vector<std::string> UsedByLines() const;
     // The display name selected in the list or typed.
     void SetDeviceText(const std::string& text) { m_deviceText = text; }
+    // Or a network camera instead of a device: its URL (http JPEG picture,
+    // MJPEG stream, rtsp:// or rtsps://), port and login.
+    void SetNetworkCamera(bool network) { m_network = network; }
+    bool IsNetworkCamera() const { return m_network; }
+    void SetNetworkAddress(const std::string& url, int port, const std::string& user,
+                           const std::string& password);
+    // The record of the network camera as typed, for its preview.
+    CCameraData NetworkRecord() const;
+    // The name a network camera gets unless one is typed: the URL's host.
+    static std::string NetworkCameraName(const std::string& url);
     // The row of the chosen device once the device page was passed, else -1.
     int ChosenRow() const { return m_chosenRow; }
 
@@ -118,4 +128,9 @@ private:
     std::string m_name;
     ESettingsChoice m_settingsChoice = kDefaultSettings;
     CCameraData m_record;
+    bool m_network = false;
+    std::string m_ipUrl;
+    int m_ipPort = 80;
+    std::string m_ipUser;
+    std::string m_ipPassword;
 };

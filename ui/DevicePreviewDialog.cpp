@@ -20,6 +20,9 @@ CDevicePreviewDialog::CDevicePreviewDialog(CMainDlg& dlg, QWidget* parent)
     }
     m_list->setMaximumHeight(120);
     layout->addWidget(m_list);
+    m_current = new QLabel(this);
+    m_current->setAccessibleName("Current Video Device");
+    layout->addWidget(m_current);
     m_picture = new QLabel(devices.Count() > 0 ? "" : "No capture device was found.", this);
     m_picture->setMinimumSize(320, 240);
     m_picture->setAlignment(Qt::AlignCenter);
@@ -51,8 +54,13 @@ void CDevicePreviewDialog::Select(int device) {
     ReleaseDevice();
     m_sequence = 0;
     m_picture->setPixmap(QPixmap());
+    m_current->clear();
     if (device < 0) {
         return;
+    }
+    if (const CCaptureSource* source = m_dlg.Devices().Source(device)) {
+        m_current->setText("Current Video Device:  " +
+                           QString::fromStdString(source->m_displayName));
     }
     if (m_dlg.StartDevicePreview(device) != 1) {
         m_picture->setText("Not Found");
@@ -60,6 +68,10 @@ void CDevicePreviewDialog::Select(int device) {
     }
     m_device = device;
     m_picture->setText("Connecting\u2026");
+}
+
+QString CDevicePreviewDialog::CurrentDeviceText() const {
+    return m_current->text();
 }
 
 bool CDevicePreviewDialog::ShowsPicture() const {

@@ -22,6 +22,8 @@ public:
     void Refresh();
     int Device() const { return m_device; }
     bool ShowsPicture() const;
+    // "Current Video Device:  " and the device's display name.
+    QString CurrentDeviceText() const;
     // Another device, by its row; -1 for none.
     void Select(int device);
 
@@ -30,6 +32,7 @@ private:
 
     CMainDlg& m_dlg;
     QListWidget* m_list = nullptr;
+    QLabel* m_current = nullptr;
     QLabel* m_picture = nullptr;
     QTimer m_timer;
     int m_device = -1;

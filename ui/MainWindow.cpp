@@ -8,8 +8,10 @@
 #include "app/ShippedData.h"
 #include "app/ViewCycling.h"
 #include "base/PathJoin.h"
+#include "ui/AddCameraWizardDialog.h"
 #include "ui/BUDlg.h"
 #include "ui/CameraArea.h"
+#include "ui/CameraManagerDialog.h"
 #include "ui/CameraView.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/FileManDlg.h"
@@ -460,6 +462,50 @@ void CMainWindow::ShowBackupSettings() {
     m_backupSettings->show();
     m_backupSettings->raise();
     m_backupSettings->activateWindow();
+}
+
+void CMainWindow::ShowCameraManager() {
+    if (m_cameraManager == nullptr) {
+        auto* manager = new CCameraManagerDialog(m_dlg, this);
+        manager->setAttribute(Qt::WA_DeleteOnClose);
+        manager->SetAdd([this, manager]() -> QDialog* { return OpenAddCameraWizard(manager); });
+        manager->SetEdit(
+            [this](int camera) { ShowCameraSettings(camera, kMsgCameraSettingsBasic); });
+        m_cameraManager = manager;
+        CentreOnWindow(m_cameraManager, this);
+    }
+    m_cameraManager->show();
+    m_cameraManager->raise();
+    m_cameraManager->activateWindow();
+}
+
+void CMainWindow::ShowAddCameraWizard() {
+    OpenAddCameraWizard(this);
+}
+
+QDialog* CMainWindow::OpenAddCameraWizard(QWidget* over) {
+    if (m_addCameraWizard != nullptr) {
+        m_addCameraWizard->raise();
+        m_addCameraWizard->activateWindow();
+        return nullptr;
+    }
+    auto* wizard = new CAddCameraWizardDialog(m_dlg, over);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->SetCustomize([this](CCameraData& camera) {
+        return m_customizeCamera ? m_customizeCamera(camera) : false;
+    });
+    // The 64-camera refusal comes before the wizard opens.
+    if (!wizard->Begin()) {
+        delete wizard;
+        return nullptr;
+    }
+    m_addCameraWizard = wizard;
+    wizard->setWindowModality(Qt::WindowModal);
+    CentreOnWindow(wizard, this);
+    wizard->show();
+    wizard->raise();
+    wizard->activateWindow();
+    return wizard;
 }
 
 void CMainWindow::RestoreWindow() {

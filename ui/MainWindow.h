@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCameraArea;
+class CCameraData;
 class CMainDlg;
 class CMainMenu;
 class CStatusLine;
@@ -78,6 +79,17 @@ public:
     void ShowDevicePreview() override;
     void ShowFileManager() override;
     void ShowBackupSettings() override;
+    void ShowCameraManager() override;
+    void ShowAddCameraWizard() override;
+    // The add-camera wizard over `over` (the window or the camera manager);
+    // null when it was refused or one is open already (it is then raised).
+    QDialog* OpenAddCameraWizard(QWidget* over);
+    QDialog* CameraManager() const { return m_cameraManager; }
+    QDialog* AddCameraWizard() const { return m_addCameraWizard; }
+    // Runs the camera settings dialog on a record that is not in the table
+    // yet (the wizard's "customize"); true when it ended with "OK".
+    using CustomizeCameraFn = std::function<bool(CCameraData& camera)>;
+    void SetCustomizeCamera(CustomizeCameraFn fn) { m_customizeCamera = std::move(fn); }
     void RestoreWindow() override;
     void MinimizeWindow(bool toTray) override;
 
@@ -114,6 +126,9 @@ private:
     QPointer<QDialog> m_preview;
     QPointer<QDialog> m_fileManager;
     QPointer<QDialog> m_backupSettings;
+    QPointer<QDialog> m_cameraManager;
+    QPointer<QDialog> m_addCameraWizard;
+    CustomizeCameraFn m_customizeCamera;
     QPixmap m_skin;
     int m_skinId = 0;
     SViewMode m_mode{};

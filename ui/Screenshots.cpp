@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/ViewModes.h"
 #include "media/Codec.h"
+#include "ui/AddCameraWizardDialog.h"
 #include "ui/AlertTypePage.h"
 #include "ui/CameraArea.h"
 #include "ui/CameraView.h"
@@ -13,9 +14,12 @@
 #include "ui/TextPage.h"
 #include "ui/WindowControls.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -88,6 +92,68 @@ void CScreenshots::SaveScreen(const std::string& name) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         Save(screen->grabWindow(0), name);
     }
+}
+
+void CScreenshots::MakeCameraDialogSteps() {
+    m_script.push_back([this] {
+        if (QDialog* manager = m_window.CameraManager()) {
+            SaveScreen("camera-manager.png");
+            manager->close();
+        }
+        m_window.ShowAddCameraWizard();
+        return kSettleMs;
+    });
+    auto wizard = [this] {
+        return dynamic_cast<CAddCameraWizardDialog*>(m_window.AddCameraWizard());
+    };
+    // Each page of the wizard on a Demo Camera, then its network camera page.
+    m_script.push_back([this, wizard] {
+        if (CAddCameraWizardDialog* dialog = wizard()) {
+            dialog->ShareDevices()->setChecked(true);
+            if (dialog->DeviceList()->count() > 1) {
+                dialog->DeviceList()->setCurrentRow(1);
+            }
+            SaveScreen("wizard-1-device.png");
+            dialog->Next();
+        }
+        return kSettleMs;
+    });
+    const char* const pages[] = {"wizard-2-preview.png", "wizard-3-name.png",
+                                 "wizard-4-preferences.png", "wizard-5-summary.png"};
+    for (const char* page : pages) {
+        m_script.push_back([this, wizard, page] {
+            if (CAddCameraWizardDialog* dialog = wizard()) {
+                SaveScreen(page);
+                if (dialog->Page() == CAddCameraWizard::kNamePage) {
+                    dialog->NameEdit()->setText("Garden");
+                }
+                if (dialog->Page() != CAddCameraWizard::kSummaryPage) {
+                    dialog->Next();
+                }
+            }
+            return kSettleMs;
+        });
+    }
+    m_script.push_back([this, wizard] {
+        if (CAddCameraWizardDialog* dialog = wizard()) {
+            while (dialog->Page() != CAddCameraWizard::kDevicePage) {
+                dialog->Previous();
+            }
+            dialog->SourceTabs()->setCurrentIndex(1);
+            dialog->UrlEdit()->setText("rtsp://192.168.1.20/live");
+            dialog->UserEdit()->setText("viewer");
+            dialog->PasswordEdit()->setText("secret");
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this, wizard] {
+        if (CAddCameraWizardDialog* dialog = wizard()) {
+            SaveScreen("wizard-network.png");
+            // Closed without its question: nothing was added.
+            dialog->done(QDialog::Rejected);
+        }
+        return kShortMs;
+    });
 }
 
 void CScreenshots::MakeScript() {
@@ -207,6 +273,11 @@ void CScreenshots::MakeScript() {
             Save(m_window.ViewSelectionDialog()->grab(), "view-selection.png");
             m_window.ViewSelectionDialog()->close();
         }
+        m_window.ShowCameraManager();
+        return kSettleMs;
+    });
+    MakeCameraDialogSteps();
+    m_script.push_back([this] {
         // A message box as the controller's questions open: centred on the
         // window, in the application's look.
         auto* box = new QMessageBox(QMessageBox::Question, CMainDlg::kAppName,

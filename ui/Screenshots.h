@@ -17,7 +17,8 @@ class QPixmap;
 // then full screen (its controls shown, and hidden after the pointer
 // rested), a snapshot's flash and status line, a state mark's tool tip, the
 // welcome and
-// view-selection dialogs and a message box, and exits. Each picture is taken
+// view-selection dialogs, the camera manager, each page of the add-camera
+// wizard and a message box, and exits. Each picture is taken
 // once the views had time to show live frames.
 class CScreenshots {
 public:
@@ -33,6 +34,8 @@ private:
     // The alert and text pages of the camera settings, each alert sub-page,
     // and the font and codec dialogs.
     void AddCaptionAndAlertPages();
+    // The camera manager and each page of the add-camera wizard.
+    void MakeCameraDialogSteps();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
     void SaveWindow(const std::string& name);

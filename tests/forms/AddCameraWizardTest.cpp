@@ -65,7 +65,7 @@ TEST_F(AddCameraWizardTest, FullTableRefusesTheWizardButNotTheAttachedDevices) {
     CAddCameraWizard wizard(sys, m_devices.rows, m_devices.count);
     const SWizardMessage refusal = wizard.Begin();
     EXPECT_EQ(refusal.title, "Warning Message");
-    EXPECT_EQ(refusal.text, "Fail to add the new m_cameraNew.The camera manager already contains "
+    EXPECT_EQ(refusal.text, "Fail to add the new camera.The camera manager already contains "
                             "64 cameras.It is full. Please delete the unnecessary cameras from the "
                             "camera manager first.");
     EXPECT_FALSE(wizard.IsOpen());
@@ -101,7 +101,7 @@ TEST_F(AddCameraWizardTest, DevicePageNeedsADevice) {
     ASSERT_TRUE(wizard.Begin().Empty());
     const SWizardMessage message = wizard.Next("now");
     EXPECT_EQ(message.title, "Corvane Message");
-    EXPECT_EQ(message.text, "Please select one video device for the new m_cameraNew.");
+    EXPECT_EQ(message.text, "Please select one video device for the new camera.");
     EXPECT_EQ(wizard.Page(), CAddCameraWizard::kDevicePage);
     EXPECT_EQ(wizard.ChosenRow(), -1);
 
@@ -296,4 +296,64 @@ TEST_F(AddCameraWizardTest, TypedDeviceThatIsNotAttached) {
 
 TEST(AddCameraWizardTexts, CancelQuestion) {
     EXPECT_EQ(CAddCameraWizard::CancelQuestion(), "Do you want to cancel the new camera wizard?");
+}
+
+TEST_F(AddCameraWizardTest, ANetworkCameraNeedsAReadableAddressAndIsNamedAfterItsHost) {
+    struct Case {
+        std::string url;
+        int port;
+        std::string refusal; // "" when the page passes
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"", 80, "Please enter the address of the network camera.", ""},
+        {"ftp://cam/x.jpg", 80,
+         "The address of a network camera starts with http://, rtsp:// or rtsps://.", ""},
+        {"http://cam.local/snap.jpg", 0, "The port must be a number from 1 to 65535.", ""},
+        {"http://admin:pw@cam.local:8080/snap.jpg", 80, "", "cam.local"},
+        {" rtsps://10.0.0.7/live ", 554, "", "10.0.0.7"},
+        {"192.168.1.20", 80, "", "192.168.1.20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CAddCameraWizard wizard(m_sys, m_devices.rows, m_devices.count);
+        ASSERT_TRUE(wizard.Begin().Empty());
+        wizard.SetNetworkCamera(true);
+        wizard.SetNetworkAddress(c.url, c.port, "admin", "pw");
+        const SWizardMessage message = wizard.Next("now");
+        EXPECT_EQ(message.text, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(wizard.Page(), CAddCameraWizard::kPreviewPage);
+            EXPECT_EQ(wizard.Name(), c.name);
+        } else {
+            EXPECT_EQ(wizard.Page(), CAddCameraWizard::kDevicePage);
+        }
+    }
+}
+
+TEST_F(AddCameraWizardTest, ANetworkCamerasRecordCarriesItsAddressAndLogin) {
+    CAddCameraWizard wizard(m_sys, m_devices.rows, m_devices.count);
+    ASSERT_TRUE(wizard.Begin().Empty());
+    wizard.SetNetworkCamera(true);
+    wizard.SetNetworkAddress("http://user:secret@cam.local/video", 8081, "viewer", "pa55");
+    ASSERT_TRUE(wizard.Next("now").Empty());
+    ASSERT_EQ(wizard.SetViewType(2), 1);
+    ASSERT_TRUE(wizard.Next("now").Empty());
+    ASSERT_TRUE(wizard.Next("2026-03-05 09:07").Empty());
+    const CCameraData& record = wizard.Record();
+    EXPECT_TRUE(record.IsNetworkCamera());
+    EXPECT_EQ(record.m_name, "cam.local");
+    EXPECT_EQ(record.m_ipUrl, "http://user:secret@cam.local/video");
+    EXPECT_EQ(record.m_ipPort, 8081);
+    EXPECT_EQ(record.m_ipUser, "viewer");
+    EXPECT_EQ(record.m_ipPassword, "pa55");
+    EXPECT_EQ(record.m_viewType, 2);
+    EXPECT_EQ(record.m_captureIndex, -1);
+    EXPECT_EQ(record.m_createdTime, "2026-03-05 09:07");
+    ASSERT_TRUE(wizard.Next("now").Empty());
+    EXPECT_EQ(wizard.Summary().device, "http://***@cam.local/video");
+    // Its status is not a device's to decide.
+    const int index = wizard.Finish(m_sys, false);
+    ASSERT_EQ(index, 3);
+    EXPECT_TRUE(m_sys.GetCamera(index).IsAvailable());
 }
