@@ -277,6 +277,25 @@ void CScreenshots::MakeScript() {
         return kSettleMs;
     });
     MakeCameraDialogSteps();
+    m_script.push_back([&loop] {
+        loop.Post(kMsgFileManager);
+        return kSettleMs;
+    });
+    m_script.push_back([this, &loop] {
+        if (QDialog* files = m_window.FileManagerDialog()) {
+            SaveScreen("file-manager.png");
+            files->close();
+        }
+        loop.Post(kMsgBackupSettings);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        if (QDialog* backup = m_window.BackupSettingsDialog()) {
+            SaveScreen("backup-settings.png");
+            backup->close();
+        }
+        return kShortMs;
+    });
     m_script.push_back([this] {
         // A message box as the controller's questions open: centred on the
         // window, in the application's look.
