@@ -9,6 +9,7 @@
 #include "app/ViewCycling.h"
 #include "base/PathJoin.h"
 #include "ui/CameraArea.h"
+#include "ui/CameraSettingsDialog.h"
 #include "ui/CameraView.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/Icons.h"
@@ -427,6 +428,31 @@ void CMainWindow::ShowDevicePreview() {
     }
     m_preview->show();
     m_preview->raise();
+}
+
+CCameraSettingsDialog* CMainWindow::CameraSettingsDialog() const {
+    return m_cameraSettings;
+}
+
+void CMainWindow::ShowCameraSettings(int camera, unsigned page) {
+    if (m_dlg.SysData().FindCamera(camera) == nullptr) {
+        return;
+    }
+    // A second request for the camera being edited turns its page; one for
+    // another camera waits until the open dialog is closed.
+    if (m_cameraSettings == nullptr) {
+        m_cameraSettings = new CCameraSettingsDialog(m_dlg, camera, this);
+        m_cameraSettings->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (m_cameraSettings->Camera() == camera) {
+        m_cameraSettings->OpenPage(page);
+    }
+    if (!m_cameraSettings->isVisible()) {
+        CentreOnWindow(m_cameraSettings, this);
+    }
+    m_cameraSettings->show();
+    m_cameraSettings->raise();
+    m_cameraSettings->activateWindow();
 }
 
 void CMainWindow::RestoreWindow() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCameraArea;
+class CCameraSettingsDialog;
 class CMainDlg;
 class CMainMenu;
 class CStatusLine;
@@ -47,6 +48,7 @@ public:
     QDialog* ViewSelectionDialog() const { return m_viewSelection; }
     QDialog* WelcomeDialog() const { return m_welcome; }
     QDialog* PreviewDialog() const { return m_preview; }
+    CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();
@@ -74,6 +76,7 @@ public:
     void ShowViewSelection() override;
     void ShowWelcome() override;
     void ShowDevicePreview() override;
+    void ShowCameraSettings(int camera, unsigned page) override;
     void RestoreWindow() override;
     void MinimizeWindow(bool toTray) override;
 
@@ -108,6 +111,8 @@ private:
     QPointer<QDialog> m_viewSelection;
     QPointer<QDialog> m_welcome;
     QPointer<QDialog> m_preview;
+    // One camera settings dialog at a time.
+    QPointer<CCameraSettingsDialog> m_cameraSettings;
     QPixmap m_skin;
     int m_skinId = 0;
     SViewMode m_mode{};
