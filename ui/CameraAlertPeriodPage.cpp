@@ -100,7 +100,7 @@ CCameraAlertPeriodPage::CCameraAlertPeriodPage(QWidget* parent) : QWidget(parent
     m_minute->setAccessibleName("Minute");
     layout->addWidget(m_fireByPeriod);
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
-        FollowKind(m_every->currentData().isValid() ? m_every->currentData().toInt() : 0);
+        FollowKind(m_every->currentData().isValid() ? m_every->currentData().toInt() : 0, false);
     });
 
     auto* hoursBox = new QGroupBox("Alert hours", this);
@@ -124,7 +124,7 @@ CCameraAlertPeriodPage::CCameraAlertPeriodPage(QWidget* parent) : QWidget(parent
     setTabOrder(m_fireByPeriod, m_alerts[0]);
 }
 
-void CCameraAlertPeriodPage::FollowKind(int every) {
+void CCameraAlertPeriodPage::FollowKind(int every, bool keepUnoffered) {
     const int kind = m_kind->currentIndex();
     m_every->clear();
     if (kind == kKindCycleOfHours) {
@@ -139,7 +139,7 @@ void CCameraAlertPeriodPage::FollowKind(int every) {
     }
     if (m_every->count() > 0) {
         int index = m_every->findData(every);
-        if (index < 0 && every > 0) {
+        if (index < 0 && every > 0 && keepUnoffered) {
             // A cycle written by hand is kept rather than silently changed.
             m_every->addItem(QString::number(every), every);
             index = m_every->count() - 1;
@@ -162,7 +162,7 @@ void CCameraAlertPeriodPage::Load(const CCameraData& camera) {
         const QSignalBlocker quiet(m_kind);
         m_kind->setCurrentIndex(std::clamp(camera.m_periodKind, 0, 4));
     }
-    FollowKind(camera.m_periodEvery);
+    FollowKind(camera.m_periodEvery, true);
     m_day->setCurrentIndex(std::clamp(camera.m_periodDay, 0, 6));
     m_hour->setValue(camera.m_periodHour);
     m_minute->setValue(camera.m_periodMinute);

@@ -26,8 +26,10 @@ public:
     CHourGrid* Grid() const { return m_grid; }
 
 private:
-    // Enables the day, hour, minute and cycle fields the chosen kind uses.
-    void FollowKind(int every);
+    // Enables the day, hour, minute and cycle fields the chosen kind uses and
+    // offers its cycles, `every` chosen when offered. With `keepUnoffered`
+    // (a stored value) a cycle that is not offered is added rather than lost.
+    void FollowKind(int every, bool keepUnoffered);
 
     QGroupBox* m_fireByPeriod = nullptr;
     std::array<QCheckBox*, 8> m_alerts{};
