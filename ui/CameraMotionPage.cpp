@@ -67,8 +67,10 @@ const std::array<int, 22>& CCameraMotionPage::DelayChoices() {
 CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     : QWidget(parent), m_dlg(dlg), m_camera(camera) {
     setObjectName("motionPage");
-    auto* layout = new QVBoxLayout(this);
-
+    // The picture and its ratio on the left, the alerts' delays beside it,
+    // so that the page fits a small screen.
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
     auto* top = new QFormLayout;
     m_sensitivity = new QComboBox(this);
     m_sensitivity->setObjectName("sensitivity");
@@ -77,7 +79,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     }
     m_sensitivity->setToolTip("Motion is reported when at least this share of the picture changed");
     top->addRow(Label("&Sensitivity:", m_sensitivity), m_sensitivity);
-    layout->addLayout(top);
+    left->addLayout(top);
 
     auto* previewBox = new QGroupBox("Preview", this);
     auto* previewLayout = new QVBoxLayout(previewBox);
@@ -95,9 +97,11 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     m_ratio->setMaximumWidth(120);
     ratioRow->addRow(Label("Motion &Ratio:", m_ratio), m_ratio);
     previewLayout->addLayout(ratioRow);
-    layout->addWidget(previewBox);
+    left->addWidget(previewBox);
+    left->addStretch(1);
+    layout->addLayout(left);
 
-    auto* delayBox = new QGroupBox("Seconds an alert waits before it fires again", this);
+    auto* delayBox = new QGroupBox("Seconds before an alert\nmay fire again", this);
     auto* delayGrid = new QFormLayout(delayBox);
     for (size_t i = 0; i < kDelayFields.size(); ++i) {
         auto* combo = new QComboBox(delayBox);
@@ -108,8 +112,10 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
         m_delays[i] = combo;
         delayGrid->addRow(Label(kDelayFields[i].label, combo), combo);
     }
-    layout->addWidget(delayBox);
-    layout->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(delayBox);
+    right->addStretch(1);
+    layout->addLayout(right);
 
     connect(&m_timer, &QTimer::timeout, this, [this] { PreviewTick(); });
 }

@@ -65,12 +65,11 @@ CCameraSchedulerPage::CCameraSchedulerPage(CMainDlg& dlg, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this,
-            [this] { RunDialog(MakeAddDialog(), static_cast<int>(m_entries.size())); });
+    connect(add, &QPushButton::clicked, this, [this] { RunDialog(MakeAddDialog()); });
     connect(m_edit, &QPushButton::clicked, this, [this] {
         const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
         if (CEventDialog* dialog = MakeEditDialog(row)) {
-            RunDialog(dialog, row);
+            RunDialog(dialog);
         }
     });
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { m_edit->click(); });
@@ -119,7 +118,11 @@ CEventDialog* CCameraSchedulerPage::MakeAddDialog() {
     return new CEventDialog(
         m_dlg.Notifier(), "Add Event",
         [this](const SEventWhen& when, const std::string& event) {
-            return m_model.Add(when, event);
+            const EEventEdit result = m_model.Add(when, event);
+            if (result == EEventEdit::Done) {
+                Refill(static_cast<int>(m_entries.size()) - 1);
+            }
+            return result;
         },
         this);
 }
@@ -131,7 +134,11 @@ CEventDialog* CCameraSchedulerPage::MakeEditDialog(int row) {
     auto* dialog = new CEventDialog(
         m_dlg.Notifier(), "Edit Event",
         [this, row](const SEventWhen& when, const std::string& event) {
-            return m_model.Edit(row, when, event);
+            const EEventEdit result = m_model.Edit(row, when, event);
+            if (result == EEventEdit::Done) {
+                Refill(row);
+            }
+            return result;
         },
         this);
     const SSchedulerEntry entry = SSchedulerEntry::Split(m_entries[row]);
@@ -144,9 +151,8 @@ CEventDialog* CCameraSchedulerPage::MakeEditDialog(int row) {
     return dialog;
 }
 
-void CCameraSchedulerPage::RunDialog(CEventDialog* dialog, int select) {
+void CCameraSchedulerPage::RunDialog(CEventDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, select] { Refill(select); });
     dialog->open();
 }
 

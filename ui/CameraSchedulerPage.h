@@ -26,7 +26,8 @@ public:
 
     QTreeWidget* List() const { return m_list; }
     const std::vector<std::string>& Entries() const { return m_entries; }
-    // The add and edit dialogs, made but not shown, for the buttons and tests.
+    // The add and edit dialogs, made but not shown; the list follows each
+    // event they take.
     CEventDialog* MakeAddDialog();
     CEventDialog* MakeEditDialog(int row);
     void DeleteSelected();
@@ -35,7 +36,7 @@ public:
 private:
     void Refill(int select);
     void FollowSelection();
-    void RunDialog(CEventDialog* dialog, int select);
+    void RunDialog(CEventDialog* dialog);
 
     CMainDlg& m_dlg;
     std::vector<std::string> m_entries;

@@ -80,7 +80,7 @@ CCameraSettingsDialog::CCameraSettingsDialog(CMainDlg& dlg, int camera, CCameraD
     });
     m_shownTab = m_tabs->currentIndex();
     LoadPages();
-    resize(640, 560);
+    resize(660, 540);
 }
 
 CCameraSettingsDialog::~CCameraSettingsDialog() {

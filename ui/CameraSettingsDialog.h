@@ -36,6 +36,16 @@ public:
     const CCameraData& Copy() const { return m_copy; }
     QTabWidget* Tabs() const { return m_tabs; }
     ICameraPage* CurrentPage() const;
+    // The page of a given class (the pages are not QObject-registered types,
+    // so findChild cannot tell them apart).
+    template <class Page> Page* FindPage() const {
+        for (const SPage& page : m_pages) {
+            if (auto* found = dynamic_cast<Page*>(page.page)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     // The buttons' work, callable as a click does it. Apply returns whether
     // the settings were taken.

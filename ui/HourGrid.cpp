@@ -30,9 +30,12 @@ CHourGrid::CHourGrid(QWidget* parent) : QTableWidget(kDays, kHours, parent) {
         days << day;
     }
     setVerticalHeaderLabels(days);
+    // The style's smallest section is wider than an hour needs: lowered
+    // first, or the default size is clamped to it.
+    horizontalHeader()->setMinimumSectionSize(kCellWidth);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(kCellWidth);
-    horizontalHeader()->setMinimumSectionSize(kCellWidth);
+    verticalHeader()->setMinimumSectionSize(kCellHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kCellHeight);
     horizontalHeader()->setSectionsClickable(true);
@@ -48,9 +51,10 @@ CHourGrid::CHourGrid(QWidget* parent) : QTableWidget(kDays, kHours, parent) {
         }
     }
     setCurrentCell(0, 0);
-    const int width = verticalHeader()->sizeHint().width() + kHours * kCellWidth + 2 * frameWidth();
+    const int width =
+        verticalHeader()->sizeHint().width() + horizontalHeader()->length() + 2 * frameWidth();
     const int height =
-        horizontalHeader()->sizeHint().height() + kDays * kCellHeight + 2 * frameWidth();
+        horizontalHeader()->sizeHint().height() + verticalHeader()->length() + 2 * frameWidth();
     setFixedSize(width, height);
 }
 

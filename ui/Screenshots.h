@@ -17,7 +17,8 @@ class QPixmap;
 // then full screen (its controls shown, and hidden after the pointer
 // rested), a snapshot's flash and status line, a state mark's tool tip, the
 // welcome and
-// view-selection dialogs and a message box, and exits. Each picture is taken
+// view-selection dialogs, a message box, the camera settings pages and the
+// add-event dialog, and exits. Each picture is taken
 // once the views had time to show live frames.
 class CScreenshots {
 public:
@@ -30,6 +31,8 @@ private:
     using Step = std::function<int()>;
 
     void MakeScript();
+    // The camera settings pages and the add-event dialog.
+    void AddCameraSettingsSteps();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
     void SaveWindow(const std::string& name);

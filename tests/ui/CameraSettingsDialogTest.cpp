@@ -291,6 +291,8 @@ TEST_F(CameraSettingsDialogTest, SchedulerPageAddsEditsDeletesAndCopies) {
     add->SetEvent({2009, 3, 7, 8, 5}, kEventSound);
     EXPECT_TRUE(add->Take());
     EXPECT_EQ(page.Entries().back(), "2009-03-07|08:05|Fire Sound Alert|Ready");
+    EXPECT_EQ(list->topLevelItemCount(), 3) << "the list follows";
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2)) << "the new event is selected";
     EXPECT_FALSE(add->Take());
     EXPECT_EQ(m_notifier.m_shown.back(),
               std::string(kMessageBoxTitle) +
