@@ -121,7 +121,15 @@ CCameraAlertPeriodPage::CCameraAlertPeriodPage(QWidget* parent) : QWidget(parent
     layout->addStretch(1);
     connect(m_checkedHours, &QRadioButton::toggled, m_grid, &QWidget::setEnabled);
 
-    setTabOrder(m_fireByPeriod, m_alerts[0]);
+    // Reading order: the box, its alerts, then the period's fields row by row.
+    QWidget* previous = m_fireByPeriod;
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             m_alerts[0], m_alerts[1], m_alerts[2], m_alerts[3], m_alerts[4], m_alerts[5],
+             m_alerts[6], m_alerts[7], m_kind, m_every, m_day, m_hour, m_minute, m_anyTime,
+             m_checkedHours, m_grid}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void CCameraAlertPeriodPage::FollowKind(int every, bool keepUnoffered) {

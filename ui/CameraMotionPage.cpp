@@ -101,7 +101,8 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     left->addStretch(1);
     layout->addLayout(left);
 
-    auto* delayBox = new QGroupBox("Seconds before an alert\nmay fire again", this);
+    auto* delayBox = new QGroupBox("Alert delays (seconds)", this);
+    delayBox->setToolTip("How long an alert waits after it fired before it may fire again");
     auto* delayGrid = new QFormLayout(delayBox);
     for (size_t i = 0; i < kDelayFields.size(); ++i) {
         auto* combo = new QComboBox(delayBox);

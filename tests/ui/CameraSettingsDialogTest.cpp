@@ -209,6 +209,10 @@ TEST_F(CameraSettingsDialogTest, AlertPeriodPageEnablesWhatTheKindUsesAndKeepsTh
     EXPECT_EQ(every->count(), 12);
     EXPECT_EQ(every->itemData(11).toInt(), 55);
 
+    // The keyboard reaches the period's fields in reading order.
+    EXPECT_EQ(kind->nextInFocusChain(), every);
+    EXPECT_EQ(every->nextInFocusChain(), Find<QComboBox>(&page, "periodDay"));
+
     // The period's fields wait for its box; the grid for "only checked hours".
     CCameraData quiet;
     page.Load(quiet);
