@@ -195,11 +195,15 @@ void CCameraMotionPage::StartPreview() {
     // A webcam's device is refreshed for the preview even when no view shows
     // it; a network camera's pictures come from its running source.
     if (!m_network) {
+        // Only a source this preview opened is closed when it ends: the
+        // add-camera wizard's own preview of the device must stay open.
+        const CCaptureSource* source = m_dlg.Devices().Source(device);
+        const bool wasOpen = source != nullptr && source->IsOpened() != 0;
         if (m_dlg.StartDevicePreview(device) != 1) {
             m_preview->setText("Not Found");
             return;
         }
-        m_previewDevice = device;
+        m_previewDevice = wasOpen ? -1 : device;
     }
     m_preview->setText("Connecting\u2026");
     m_timer.start(m_interval);

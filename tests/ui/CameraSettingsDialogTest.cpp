@@ -552,3 +552,26 @@ TEST_F(CameraSettingsDialogTest, ACameraMovedOrDeletedWhileEditedIsNotConfusedWi
     EXPECT_EQ(m_dlg->SysData().GetCamera(0).m_name, "Door");
     EXPECT_EQ(StoredConfig().GetCamera(0).m_sensitivity, CCameraData{}.m_sensitivity);
 }
+
+TEST_F(CameraSettingsDialogTest, TheWizardsDevicePreviewOutlivesTheMotionPages) {
+    MakeTwo();
+    // The wizard opened Demo Camera 2 for its own preview, then the user
+    // chose to customise the new camera's settings.
+    ASSERT_EQ(m_dlg->OpenForPreview(1), 1);
+    CCameraData record = DemoCamera("Yard", 2);
+    {
+        CCameraSettingsDialog dialog(*m_dlg, record, nullptr);
+        dialog.show();
+        dialog.OpenPage(kMsgCameraSettingsMotion);
+        auto* page = dialog.FindPage<CCameraMotionPage>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsPreviewing());
+        DisplayTick();
+        page->PreviewTick();
+        EXPECT_FALSE(page->PreviewPicture().isNull()) << "the new camera's device is shown";
+        dialog.reject();
+    }
+    Settle();
+    ASSERT_NE(m_dlg->Devices().Source(1), nullptr);
+    EXPECT_NE(m_dlg->Devices().Source(1)->IsOpened(), 0) << "still the wizard's to close";
+}
