@@ -63,6 +63,12 @@ EEventEdit CEventListModel::Edit(int row, const SEventWhen& when, const std::str
     if (entry.empty()) {
         return EEventEdit::BadInput;
     }
+    // Two identical "Ready" rows would fire the same event twice.
+    for (size_t other = 0; other < m_entries.size(); ++other) {
+        if (static_cast<int>(other) != row && m_entries[other] == entry) {
+            return EEventEdit::Duplicate;
+        }
+    }
     m_entries[row] = std::move(entry);
     return EEventEdit::Done;
 }

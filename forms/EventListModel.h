@@ -6,6 +6,8 @@
 // The messages of the scheduler tab.
 constexpr const char* kDuplicateEventMessage =
     "Failed to insert the new event.Already have the same one.";
+// A date or time that does not exist, or an event that cannot be stored.
+constexpr const char* kBadEventMessage = "Please choose an existing date and time and an event.";
 constexpr const char* kEventListCopiedMessage =
     "The event scheduler information has been copied into the clipboard successfully.";
 
@@ -48,7 +50,7 @@ public:
     // again after it fired.
     EEventEdit Add(const SEventWhen& when, const std::string& event);
     // Replaces date, time and event of row `row` (from 0) and makes it "Ready"
-    // again.
+    // again, unless another row already holds that entry.
     EEventEdit Edit(int row, const SEventWhen& when, const std::string& event);
     EEventEdit Remove(int row);
 

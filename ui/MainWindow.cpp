@@ -12,6 +12,7 @@
 #include "ui/BUDlg.h"
 #include "ui/CameraArea.h"
 #include "ui/CameraManagerDialog.h"
+#include "ui/CameraSettingsDialog.h"
 #include "ui/CameraView.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/FileManDlg.h"
@@ -62,6 +63,17 @@ CMainWindow::CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* paren
     m_controls = new CWindowControls(dlg, *this);
     m_menu = new CMainMenu(dlg, this);
     m_controls->MenuButton()->setMenu(m_menu);
+    // The wizard's "customize" edits its new record on the settings' basic page.
+    m_customizeCamera = [this](CCameraData& camera) {
+        QWidget* over = this;
+        if (m_addCameraWizard != nullptr) {
+            over = m_addCameraWizard;
+        }
+        CCameraSettingsDialog settings(m_dlg, camera, over);
+        settings.OpenPage(kMsgCameraSettingsBasic);
+        CentreOnWindow(&settings, this);
+        return settings.exec() == QDialog::Accepted;
+    };
     QToolButton* cycleButton = m_controls->CycleButton();
     connect(cycleButton, &QToolButton::toggled, this, [this] { UpdateCycling(); });
     m_status = new CStatusLine(this);
@@ -506,6 +518,31 @@ QDialog* CMainWindow::OpenAddCameraWizard(QWidget* over) {
     wizard->raise();
     wizard->activateWindow();
     return wizard;
+}
+
+CCameraSettingsDialog* CMainWindow::CameraSettingsDialog() const {
+    return m_cameraSettings;
+}
+
+void CMainWindow::ShowCameraSettings(int camera, unsigned page) {
+    if (m_dlg.SysData().FindCamera(camera) == nullptr) {
+        return;
+    }
+    // A second request for the camera being edited turns its page; one for
+    // another camera waits until the open dialog is closed.
+    if (m_cameraSettings == nullptr) {
+        m_cameraSettings = new CCameraSettingsDialog(m_dlg, camera, this);
+        m_cameraSettings->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (m_cameraSettings->Camera() == camera) {
+        m_cameraSettings->OpenPage(page);
+    }
+    if (!m_cameraSettings->isVisible()) {
+        CentreOnWindow(m_cameraSettings, this);
+    }
+    m_cameraSettings->show();
+    m_cameraSettings->raise();
+    m_cameraSettings->activateWindow();
 }
 
 void CMainWindow::RestoreWindow() {

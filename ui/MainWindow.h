@@ -15,6 +15,7 @@
 
 class CCameraArea;
 class CCameraData;
+class CCameraSettingsDialog;
 class CMainDlg;
 class CMainMenu;
 class CStatusLine;
@@ -50,6 +51,7 @@ public:
     QDialog* PreviewDialog() const { return m_preview; }
     QDialog* FileManagerDialog() const { return m_fileManager; }
     QDialog* BackupSettingsDialog() const { return m_backupSettings; }
+    CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
     void ToggleFullScreen();
@@ -90,6 +92,7 @@ public:
     // yet (the wizard's "customize"); true when it ended with "OK".
     using CustomizeCameraFn = std::function<bool(CCameraData& camera)>;
     void SetCustomizeCamera(CustomizeCameraFn fn) { m_customizeCamera = std::move(fn); }
+    void ShowCameraSettings(int camera, unsigned page) override;
     void RestoreWindow() override;
     void MinimizeWindow(bool toTray) override;
 
@@ -129,6 +132,8 @@ private:
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;
+    // One camera settings dialog at a time.
+    QPointer<CCameraSettingsDialog> m_cameraSettings;
     QPixmap m_skin;
     int m_skinId = 0;
     SViewMode m_mode{};

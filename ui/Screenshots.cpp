@@ -6,10 +6,15 @@
 #include "media/Codec.h"
 #include "ui/AddCameraWizardDialog.h"
 #include "ui/AlertTypePage.h"
+#include "ui/CameraAlertPeriodPage.h"
 #include "ui/CameraArea.h"
+#include "ui/CameraSchedulerPage.h"
+#include "ui/CameraSettingsDialog.h"
 #include "ui/CameraView.h"
 #include "ui/CodecDialog.h"
+#include "ui/EventDialog.h"
 #include "ui/FontDialog.h"
+#include "ui/HourGrid.h"
 #include "ui/MainWindow.h"
 #include "ui/TextPage.h"
 #include "ui/WindowControls.h"
@@ -25,6 +30,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolTip>
@@ -32,6 +38,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 // Long enough for the display clock to bring several frames.
@@ -312,6 +319,10 @@ void CScreenshots::MakeScript() {
         if (auto* box = m_window.findChild<QMessageBox*>("screenshotBox")) {
             box->close();
         }
+        return kShortMs;
+    });
+    AddCameraSettingsSteps();
+    m_script.push_back([this] {
         // Done: an exit that does not ask.
         m_dlg.Loop().Post(kMsgExit, 1, 0);
         return 0;
@@ -407,6 +418,94 @@ void CScreenshots::AddCaptionAndAlertPages() {
         if (shown->dialog) {
             Save(shown->dialog->grab(), "codec-dialog.png");
             shown->dialog->close();
+        }
+        return kShortMs;
+    });
+}
+
+void CScreenshots::AddCameraSettingsSteps() {
+    CEventLoop& loop = m_dlg.Loop();
+    const auto saveDialog = [this](const std::string& name) {
+        if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
+            Save(dialog->grab(), name);
+        }
+    };
+    // The network camera's basic page (its address and login), then the
+    // pages of the first Demo Camera, whose motion page previews it live.
+    m_script.push_back([&loop] {
+        loop.Send(kMsgSwitchViewMode, 1, 1);
+        loop.Send(kMsgSetCurrentSlot, 0, 0);
+        loop.Send(kMsgCameraSettingsBasic, 0, 0);
+        return kShortMs;
+    });
+    m_script.push_back([this, saveDialog] {
+        saveDialog("camera-settings-basic-network.png");
+        if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
+            dialog->reject();
+        }
+        return kShortMs;
+    });
+    const std::pair<unsigned, const char*> pages[] = {
+        {kMsgCameraSettingsBasic, "camera-settings-basic.png"},
+        {kMsgCameraSettingsMotion, "camera-settings-motion.png"},
+        {kMsgCameraSettingsAlertPeriod, "camera-settings-alert-period.png"},
+        {kMsgCameraSettingsScheduler, "camera-settings-scheduler.png"}};
+    for (const auto& [message, name] : pages) {
+        m_script.push_back([&loop, message] {
+            loop.Send(kMsgSetCurrentSlot, 0, 1);
+            loop.Send(message, 0, 0);
+            return kSettleMs;
+        });
+        const std::string file = name;
+        const unsigned page = message;
+        m_script.push_back([this, saveDialog, file, page] {
+            CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog();
+            if (dialog != nullptr && page == kMsgCameraSettingsAlertPeriod) {
+                // Working hours on weekdays, to show the grid in use.
+                if (auto* period = dialog->FindPage<CCameraAlertPeriodPage>()) {
+                    CHourGrid* grid = period->Grid();
+                    dialog->findChild<QRadioButton*>("checkedHoursOnly")->setChecked(true);
+                    for (int day = 1; day <= 5; ++day) {
+                        for (int hour = 8; hour < 18; ++hour) {
+                            grid->SetHour(day, hour, true);
+                        }
+                    }
+                }
+            }
+            if (dialog != nullptr && page == kMsgCameraSettingsScheduler) {
+                if (auto* scheduler = dialog->FindPage<CCameraSchedulerPage>()) {
+                    std::unique_ptr<CEventDialog> add(scheduler->MakeAddDialog());
+                    add->SetEvent({2026, 3, 7, 8, 5}, "Fire Snapshot Alert");
+                    add->Take();
+                    add->SetEvent({2026, 3, 7, 18, 30}, "Start Remote Video Monitoring");
+                    add->Take();
+                }
+            }
+            saveDialog(file);
+            return kShortMs;
+        });
+    }
+    // The add-event dialog over the scheduler page.
+    m_script.push_back([this] {
+        CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog();
+        if (dialog != nullptr) {
+            if (auto* scheduler = dialog->FindPage<CCameraSchedulerPage>()) {
+                CEventDialog* add = scheduler->MakeAddDialog();
+                add->setObjectName("screenshotEvent");
+                add->SetEvent({2026, 3, 9, 7, 45}, "Fire Video Alert");
+                add->open();
+            }
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        if (auto* add = m_window.findChild<QDialog*>("screenshotEvent")) {
+            Save(add->grab(), "camera-settings-add-event.png");
+            add->reject();
+            add->deleteLater();
+        }
+        if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
+            dialog->reject();
         }
         return kShortMs;
     });

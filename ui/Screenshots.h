@@ -19,6 +19,8 @@ class QPixmap;
 // welcome and
 // view-selection dialogs, the camera manager, each page of the add-camera
 // wizard and a message box, and exits. Each picture is taken
+// view-selection dialogs, a message box, the camera settings pages and the
+// add-event dialog, and exits. Each picture is taken
 // once the views had time to show live frames.
 class CScreenshots {
 public:
@@ -36,6 +38,8 @@ private:
     void AddCaptionAndAlertPages();
     // The camera manager and each page of the add-camera wizard.
     void MakeCameraDialogSteps();
+    // The camera settings pages and the add-event dialog.
+    void AddCameraSettingsSteps();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
     void SaveWindow(const std::string& name);

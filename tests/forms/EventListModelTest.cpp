@@ -76,6 +76,18 @@ TEST(EventListModel, EditMakesTheRowReadyAgain) {
     EXPECT_EQ(list, CList{"2009-03-08|09:00|Fire URL Alert|Ready"});
 }
 
+TEST(EventListModel, EditRefusesToCopyAnotherReadyRowButMayKeepItsOwn) {
+    CList list{"2009-03-07|08:05|Fire Sound Alert|Ready", "2009-03-08|09:00|Fire URL Alert|Ready",
+               "2009-03-09|10:00|Fire URL Alert|End"};
+    CEventListModel model(list);
+    EXPECT_EQ(model.Edit(1, {2009, 3, 7, 8, 5}, kEventSound), EEventEdit::Duplicate);
+    EXPECT_EQ(list[1], "2009-03-08|09:00|Fire URL Alert|Ready");
+    EXPECT_EQ(model.Edit(0, {2009, 3, 7, 8, 5}, kEventSound), EEventEdit::Done) << "unchanged";
+    // A fired row reads "End": editing it back to "Ready" beside its twin
+    // would fire the same event twice.
+    EXPECT_EQ(model.Edit(2, {2009, 3, 8, 9, 0}, kEventUrl), EEventEdit::Duplicate);
+}
+
 TEST(EventListModel, RowsAndClipboardText) {
     CList list{"2009-03-07|08:05|Fire Sound Alert|Ready",
                "2009-03-08|21:30|Enable Remote Report|End"};

@@ -1,0 +1,170 @@
+#include "ui/CameraSchedulerPage.h"
+
+#include "app/MainDlg.h"
+#include "config/CameraData.h"
+#include "detect/SchedulerRules.h"
+#include "ui/EventDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+CCameraSchedulerPage::CCameraSchedulerPage(CMainDlg& dlg, QWidget* parent)
+    : QWidget(parent), m_dlg(dlg) {
+    setObjectName("schedulerPage");
+    auto* layout = new QVBoxLayout(this);
+    m_enable = new QRadioButton("&Enable camera scheduler", this);
+    m_enable->setObjectName("enableScheduler");
+    m_disable = new QRadioButton("D&isable camera scheduler", this);
+    m_disable->setObjectName("disableScheduler");
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_enable);
+    group->addButton(m_disable);
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(m_enable);
+    switches->addWidget(m_disable);
+    switches->addStretch(1);
+    layout->addLayout(switches);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("eventList");
+    m_list->setAccessibleName("Scheduled events");
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setHeaderLabels({"No.", "Start Date-Time", "Event"});
+    m_list->header()->resizeSection(0, 50);
+    m_list->header()->resizeSection(1, 150);
+    layout->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton("&Add...", this);
+    add->setObjectName("addEvent");
+    m_edit = new QPushButton("Edi&t...", this);
+    m_edit->setObjectName("editEvent");
+    m_delete = new QPushButton("&Delete", this);
+    m_delete->setObjectName("deleteEvent");
+    m_copy = new QPushButton("&Copy to Clipboard", this);
+    m_copy->setObjectName("copyEvents");
+    for (QPushButton* button : {add, m_edit, m_delete, m_copy}) {
+        button->setAutoDefault(false);
+        QString name = button->text();
+        name.remove('&');
+        name.remove("...");
+        button->setAccessibleName(name);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(add, &QPushButton::clicked, this, [this] { RunDialog(MakeAddDialog()); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+        if (CEventDialog* dialog = MakeEditDialog(row)) {
+            RunDialog(dialog);
+        }
+    });
+    connect(m_list, &QTreeWidget::itemActivated, this, [this] { m_edit->click(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { CopyToClipboard(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { FollowSelection(); });
+    FollowSelection();
+}
+
+void CCameraSchedulerPage::Load(const CCameraData& camera) {
+    const bool enabled = camera.m_schedulerEnabled == 1;
+    m_enable->setChecked(enabled);
+    m_disable->setChecked(!enabled);
+    m_entries = camera.m_schedulerList;
+    Refill(0);
+}
+
+void CCameraSchedulerPage::Save(CCameraData& camera) const {
+    camera.m_schedulerEnabled = m_enable->isChecked() ? 1 : 0;
+    camera.m_schedulerList = m_entries;
+}
+
+void CCameraSchedulerPage::Refill(int select) {
+    m_list->clear();
+    for (const SEventRow& row : m_model.Rows()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, QString::number(row.number));
+        item->setText(1, QString::fromStdString(row.dateTime));
+        item->setText(2, QString::fromStdString(row.event));
+    }
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(
+            m_list->topLevelItem(std::clamp(select, 0, m_list->topLevelItemCount() - 1)));
+    }
+    FollowSelection();
+}
+
+void CCameraSchedulerPage::FollowSelection() {
+    const bool selected = m_list->currentItem() != nullptr;
+    m_edit->setEnabled(selected);
+    m_delete->setEnabled(selected);
+    m_copy->setEnabled(!m_entries.empty());
+}
+
+CEventDialog* CCameraSchedulerPage::MakeAddDialog() {
+    return new CEventDialog(
+        m_dlg.Notifier(), "Add Event",
+        [this](const SEventWhen& when, const std::string& event) {
+            const EEventEdit result = m_model.Add(when, event);
+            if (result == EEventEdit::Done) {
+                Refill(static_cast<int>(m_entries.size()) - 1);
+            }
+            return result;
+        },
+        this);
+}
+
+CEventDialog* CCameraSchedulerPage::MakeEditDialog(int row) {
+    if (row < 0 || row >= static_cast<int>(m_entries.size())) {
+        return nullptr;
+    }
+    auto* dialog = new CEventDialog(
+        m_dlg.Notifier(), "Edit Event",
+        [this, row](const SEventWhen& when, const std::string& event) {
+            const EEventEdit result = m_model.Edit(row, when, event);
+            if (result == EEventEdit::Done) {
+                Refill(row);
+            }
+            return result;
+        },
+        this);
+    const SSchedulerEntry entry = SSchedulerEntry::Split(m_entries[row]);
+    SEventWhen when;
+    if (std::sscanf(entry.date.c_str(), "%d-%d-%d", &when.year, &when.month, &when.day) != 3 ||
+        std::sscanf(entry.time.c_str(), "%d:%d", &when.hour, &when.minute) != 2) {
+        when = {};
+    }
+    dialog->SetEvent(when, entry.event);
+    return dialog;
+}
+
+void CCameraSchedulerPage::RunDialog(CEventDialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CCameraSchedulerPage::DeleteSelected() {
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (m_model.Remove(row) == EEventEdit::Done) {
+        Refill(row - 1);
+    }
+}
+
+void CCameraSchedulerPage::CopyToClipboard() {
+    QApplication::clipboard()->setText(QString::fromStdString(m_model.ClipboardText()));
+    m_dlg.Notifier().Show(kMessageBoxTitle, kEventListCopiedMessage,
+                          CUserNotifier::EIcon::Information);
+}
