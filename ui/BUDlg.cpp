@@ -195,6 +195,7 @@ void CBUDlg::UpdateEnabling() {
     m_videoCopy->setEnabled(on && m_videos->isChecked());
     m_videoMove->setEnabled(on && m_videos->isChecked());
     m_logCopy->setEnabled(on && m_logs->isChecked());
+    m_sysDataCopy->setEnabled(on && m_sysData->isChecked());
 }
 
 void CBUDlg::accept() {

@@ -64,4 +64,5 @@ private:
     QCheckBox* m_logs = nullptr;
     QRadioButton* m_logCopy = nullptr;
     QCheckBox* m_sysData = nullptr;
+    QRadioButton* m_sysDataCopy = nullptr;
 };

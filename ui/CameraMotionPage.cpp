@@ -88,7 +88,9 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     setObjectName("motionPage");
     // The picture and its ratio on the left, the alerts' delays beside it,
     // so that the page fits a small screen.
-    auto* layout = new QHBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout;
+    page->addLayout(layout);
     auto* left = new QVBoxLayout;
     auto* top = new QFormLayout;
     m_sensitivity = new QComboBox(this);
@@ -130,7 +132,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
         auto* box = new QCheckBox(kMotionAlertFields[i].label, m_fireByMotion);
         box->setAccessibleName(QString("Motion fires the ") + kMotionAlertFields[i].label);
         m_motionAlerts[i] = box;
-        alertGrid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2));
+        alertGrid->addWidget(box, static_cast<int>(i / 4), static_cast<int>(i % 4));
     }
 
     auto* delayBox = new QGroupBox("Different alert, different delay", this);
@@ -151,10 +153,11 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     note->setWordWrap(true);
     delayGrid->addRow(note);
     auto* right = new QVBoxLayout;
-    right->addWidget(m_fireByMotion);
     right->addWidget(delayBox);
     right->addStretch(1);
     layout->addLayout(right);
+    // Below both, across the page: the switch's text is long.
+    page->addWidget(m_fireByMotion);
 
     connect(&m_timer, &QTimer::timeout, this, [this] { PreviewTick(); });
 }

@@ -24,7 +24,9 @@
 namespace {
 
 constexpr const char* kColumnTitles[] = {"Name", "Size", "Path", "Date"};
-constexpr int kColumnWidths[] = {144, 50, 300, 150};
+// Names are wider than the design's 144 pixels: the program's own file names
+// (camera, date, time and kind) need about 190.
+constexpr int kColumnWidths[] = {190, 60, 300, 150};
 constexpr const char* kRecordingNote = "Still being recorded: it can be viewed, not changed";
 
 } // namespace
@@ -124,7 +126,6 @@ CFileManDlg::CFileManDlg(std::string videoDir, std::string snapshotDir, BeingWri
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(780, 520);
     Fill();
 }
 
@@ -184,6 +185,11 @@ QWidget* CFileManDlg::MakeList(EList list, const QString& title) {
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, list] { UpdateButtons(list); });
     return group;
+}
+
+QSize CFileManDlg::sizeHint() const {
+    // Fits an 800 x 600 screen and shows each list's name and size.
+    return {780, 480};
 }
 
 void CFileManDlg::Fill() {

@@ -59,6 +59,8 @@ public:
     void Remove(EList list);
     void Rename(EList list);
 
+    QSize sizeHint() const override;
+
     QTableView* List(EList list) const { return m_lists[list]; }
     COutputFileModel* Model(EList list) const { return m_models[list]; }
     // The model row of the list's selection, -1 for none.
