@@ -108,8 +108,14 @@ std::string CCameraSetup::NowText() const {
 }
 
 void CCameraSetup::SetUpCameras() {
-    // A machine without any capture device is told so once, at start-up.
-    RescanDevices(false);
+    // A machine without any capture device is told so once, at start-up,
+    // unless every camera it watches is a network camera: then nothing is
+    // missing, and a box at every start would only be noise.
+    bool onlyNetworkCameras = m_sysData.GetCameraCount() > 0;
+    for (int camera = 0; camera < m_sysData.GetCameraCount(); ++camera) {
+        onlyNetworkCameras = onlyNetworkCameras && m_sysData.GetCamera(camera).IsNetworkCamera();
+    }
+    RescanDevices(onlyNetworkCameras);
     // A first demonstration run gets one Demo Camera to watch: the first demo
     // row is added as an attached camera would be; the binding below then
     // ties it to its row in the whole table.

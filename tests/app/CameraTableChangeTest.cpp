@@ -268,5 +268,30 @@ TEST(StartupDeviceScanTest, AMachineWithoutCaptureDevicesIsToldAtStartUp) {
         EXPECT_FALSE(dlg.Cameras().LastDeviceError().empty());
         ASSERT_TRUE(dlg.Exit(false));
     }
+    {
+        // A machine that only watches network cameras misses no device.
+        CSysDataFile file(folder.string(), false);
+        CCameraData gate;
+        gate.m_name = "Gate";
+        gate.m_type = CCameraData::kTypeNetworkCamera;
+        gate.m_ipUrl = "http://127.0.0.1:9/snapshot.jpg";
+        file.m_sysData.AddCamera(gate);
+        ASSERT_EQ(file.Store(), 1);
+        SMainDlgOptions options;
+        options.programFolder = folder.string();
+        options.autostartConfigHome = (folder / "config").string();
+        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool,
+                                          int* errorCode) {
+            return ScanCaptureDevices(table, {}, false, errorCode);
+        };
+        options.devices.displayClock = [] {
+            return std::make_unique<CPeriodicThread>(std::make_unique<CManualPacer>());
+        };
+        notifier.m_shown.clear();
+        CMainDlg dlg(options, clock, notifier);
+        dlg.Initialize();
+        EXPECT_TRUE(notifier.m_shown.empty());
+        ASSERT_TRUE(dlg.Exit(false));
+    }
     std::filesystem::remove_all(folder);
 }
