@@ -152,10 +152,9 @@ CBUDlg::CBUDlg(const CBackupSetData& settings, CUserNotifier& notifier, QWidget*
     m_videos = category(1, "&video files", settings.m_backupVideos, &m_videoCopy, &m_videoMove,
                         settings.m_moveVideos);
     m_logs = category(2, "l&og files", settings.m_backupLogs, &m_logCopy, nullptr, 0);
-    QRadioButton* sysDataCopy = nullptr;
     // Shown: a copy of the settings beside the recordings is worth having.
     m_sysData =
-        category(3, "System &data file", settings.m_backupSysData, &sysDataCopy, nullptr, 0);
+        category(3, "System &data file", settings.m_backupSysData, &m_sysDataCopy, nullptr, 0);
     whatGrid->setColumnStretch(3, 1);
     layout->addWidget(what);
 

@@ -4,6 +4,8 @@
 
 #include "app/UserNotifier.h"
 #include "support/TempFolder.h"
+#include "ui/MainMenu.h"
+#include "ui/UiFixture.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -225,6 +227,40 @@ TEST_F(FileManagerTest, BackupSettingsFollowTheEnablingRulesAndRefuseAnEmptyFold
     EXPECT_EQ(read.m_moveVideos, 0);
     dialog.ClearButton()->click();
     EXPECT_TRUE(dialog.FolderBox()->text().isEmpty());
+}
+
+class FileDialogsInTheWindowTest : public UiFixture {};
+
+// The menu opens both without stopping the controller, one of each at a time;
+// "OK" of the backup settings arms the backup and stores the file.
+TEST_F(FileDialogsInTheWindowTest, TheMenuOpensTheFileManagerAndTheBackupSettings) {
+    Make();
+    auto* menu = m_window->findChild<CMainMenu*>();
+    ASSERT_NE(menu, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        menu->ActionFor(kMsgFileManager)->trigger();
+        Settle();
+        ASSERT_NE(m_window->FileManagerDialog(), nullptr);
+        EXPECT_TRUE(m_window->FileManagerDialog()->isVisible());
+        m_window->FileManagerDialog()->close();
+        menu->ActionFor(kMsgBackupSettings)->trigger();
+        Settle();
+        ASSERT_NE(m_window->BackupSettingsDialog(), nullptr);
+        auto* backup = dynamic_cast<CBUDlg*>(m_window->BackupSettingsDialog());
+        ASSERT_NE(backup, nullptr);
+        backup->EnableBox()->setChecked(true);
+        backup->SetFolderPicker(
+            [this](const std::string&) { return (m_folder / "backup").string(); });
+        backup->BrowseButton()->click();
+        backup->accept();
+        Settle();
+        EXPECT_EQ(m_window->BackupSettingsDialog(), nullptr);
+    }
+    EXPECT_TRUE(m_dlg->Backup().IsArmed());
+    CSysDataFile stored(m_folder.string(), false);
+    ASSERT_EQ(stored.Load(), 1);
+    EXPECT_EQ(stored.m_sysData.m_backup.m_backupEnabled, 1);
+    EXPECT_EQ(stored.m_sysData.m_backup.m_destination, (m_folder / "backup").string());
 }
 
 } // namespace
