@@ -14,12 +14,20 @@ constexpr int kSpacing = 2;
 // and the overflow one.
 constexpr int kFullCount = 8;
 constexpr int kCompactCount = 2;
+
+// A button whose click opens its menu. Not an instant popup: for one of
+// those Qt's accessible "ShowMenu" action does nothing and "Press" is
+// missing, so a screen reader could not open the menu.
+void OpensMenuOnClick(QToolButton* button) {
+    button->setPopupMode(QToolButton::DelayedPopup);
+    QObject::connect(button, &QToolButton::clicked, button, &QToolButton::showMenu);
+}
 } // namespace
 
 CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&window) {
     CEventLoop& loop = dlg.Loop();
     m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "F10");
-    m_menu->setPopupMode(QToolButton::InstantPopup);
+    OpensMenuOnClick(m_menu);
     QToolButton* modes = Add(VigiloIcon(EIcon::ViewModes), "Select the view mode", "");
     connect(modes, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgViewSelection); });
     QToolButton* previous = Add(VigiloIcon(EIcon::Previous), "Previous camera", "Page Up");
@@ -35,7 +43,7 @@ CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&
     QToolButton* exit = Add(VigiloIcon(EIcon::Exit), "Exit", "Ctrl+Q");
     connect(exit, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgExit); });
     m_more = Add(VigiloIcon(EIcon::More), "More commands", "");
-    m_more->setPopupMode(QToolButton::InstantPopup);
+    OpensMenuOnClick(m_more);
     // The overflow menu offers what the hidden buttons do, each as a click
     // on its button, so both ways stay one.
     m_moreMenu = new QMenu(this);
