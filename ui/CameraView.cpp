@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -216,13 +217,16 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
             m_dlg.SnapshotButton(m_slot);
         }
     });
-    connect(m_record, &QToolButton::clicked, this, [this, &loop](bool on) {
+    // On toggled, not clicked: the accessible "Toggle" action only toggles,
+    // and it must do what a click does. The view's own setChecked() calls
+    // block the signal.
+    connect(m_record, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartManualRecording : kMsgStopManualRecording, 0, m_slot);
     });
-    connect(m_alert, &QToolButton::clicked, this, [this, &loop](bool on) {
+    connect(m_alert, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartAlertServices : kMsgStopAlertServices, 0, m_slot);
     });
-    connect(m_monitor, &QToolButton::clicked, this, [this, &loop](bool on) {
+    connect(m_monitor, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartMonitoring : kMsgStopMonitoring, 0, m_slot);
     });
 
@@ -251,9 +255,9 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
         typeLayout->addWidget(button);
         m_viewTypeButtons[i] = button;
         const int viewType = entry.viewType;
-        // Checked or not, a click sets the type; the buttons then follow the
-        // stored record, not the click.
-        connect(button, &QToolButton::clicked, this, [this, viewType] {
+        // Toggled either way (a click, or the accessible "Toggle"), the
+        // button sets the type; the buttons then follow the stored record.
+        connect(button, &QToolButton::toggled, this, [this, viewType] {
             SetViewType(viewType);
             UpdateViewTypes();
         });
@@ -323,6 +327,7 @@ void CCameraView::UpdateViewTypes() {
     for (size_t i = 0; i < std::size(kViewTypeButtons); ++i) {
         const bool on = kViewTypeButtons[i].viewType == current;
         if (m_viewTypeButtons[i]->isChecked() != on) {
+            const QSignalBlocker quiet(m_viewTypeButtons[i]);
             m_viewTypeButtons[i]->setChecked(on);
         }
     }
@@ -525,6 +530,7 @@ void CCameraView::UpdateButtons() {
         // A click checks the button before the controller has acted; the
         // button follows the controller's state, not the click.
         if (toggle.button->isChecked() != toggle.on) {
+            const QSignalBlocker quiet(toggle.button);
             toggle.button->setChecked(toggle.on);
         }
         if (m_toggleShown[i] != static_cast<int>(toggle.on)) {
