@@ -21,7 +21,6 @@ struct SViewWork {
     std::size_t frameBytes;
     uint8_t* lumaA;
     uint8_t* lumaB;
-    uint8_t* channelPlane;
     uint8_t* background;
     EViewBackground& backgroundKind;
     int& skip;
@@ -35,7 +34,7 @@ void IndoorView(SViewWork& v, uint8_t* frame) {
     // Right after another view the background is not a frame of ours.
     if (process && v.backgroundKind == EViewBackground::IndoorFrame) {
         ErodedChangeMask(frame, v.background, v.lumaA, v.lumaB, v.width, v.height);
-        PaintChannelMax(frame, kChannelGreen, v.lumaB, v.channelPlane, v.width, v.height);
+        PaintChannelMax(frame, kChannelGreen, v.lumaB, v.width, v.height);
     }
     std::memcpy(v.background, frame, v.frameBytes);
     v.backgroundKind = EViewBackground::IndoorFrame;
@@ -61,7 +60,7 @@ void OutdoorView(SViewWork& v, uint8_t* frame) {
     ErodePlane(a, b, w, h);
     DilatePlane(b, a, w, h);
     EdgePlane(a, b, w, h);
-    PaintChannelMax(frame, kChannelRed, b, v.channelPlane, w, h);
+    PaintChannelMax(frame, kChannelRed, b, w, h);
 }
 
 bool Render(SViewWork& v, int viewType, uint8_t* frameCopy) {
@@ -106,7 +105,6 @@ bool CMotionViewState::Fit(int width, int height) {
     try {
         m_lumaA.assign(pixels, 0);
         m_lumaB.assign(pixels, 0);
-        m_channelPlane.assign(pixels, 0);
         m_background.assign(pixels * 3, 0);
     } catch (const std::bad_alloc&) {
         m_width = m_height = 0;
@@ -135,23 +133,20 @@ void MirrorRows(uint8_t* bgr, int width, int height) {
 }
 
 bool RenderView(CDeviceFrames& frames, int viewType, uint8_t* frameCopy) {
-    SViewWork work{frames.FrameWidth(),     frames.FrameHeight(),
-                   frames.FrameBytes(),     frames.LumaA(),
-                   frames.LumaB(),          frames.ChannelPlane(),
-                   frames.ViewBackground(), frames.m_viewBackgroundKind,
+    SViewWork work{frames.FrameWidth(),
+                   frames.FrameHeight(),
+                   frames.FrameBytes(),
+                   frames.LumaA(),
+                   frames.LumaB(),
+                   frames.ViewBackground(),
+                   frames.m_viewBackgroundKind,
                    frames.m_viewSkip};
     return Render(work, viewType, frameCopy);
 }
 
 bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy) {
-    SViewWork work{state.m_width,
-                   state.m_height,
-                   state.m_background.size(),
-                   state.m_lumaA.data(),
-                   state.m_lumaB.data(),
-                   state.m_channelPlane.data(),
-                   state.m_background.data(),
-                   state.m_backgroundKind,
-                   state.m_skip};
+    SViewWork work{state.m_width,          state.m_height,       state.m_background.size(),
+                   state.m_lumaA.data(),   state.m_lumaB.data(), state.m_background.data(),
+                   state.m_backgroundKind, state.m_skip};
     return Render(work, viewType, frameCopy);
 }

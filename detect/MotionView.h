@@ -35,7 +35,6 @@ private:
     int m_height = 0;
     std::vector<uint8_t> m_lumaA;
     std::vector<uint8_t> m_lumaB;
-    std::vector<uint8_t> m_channelPlane;
     std::vector<uint8_t> m_background;
     EViewBackground m_backgroundKind = EViewBackground::None;
     int m_skip = 0;
