@@ -24,6 +24,7 @@ struct SViewWork {
     uint8_t* background;
     EViewBackground& backgroundKind;
     int& skip;
+    bool painted = false; // this refresh painted a mask in
 };
 
 // Every second refresh compares the frame with the previous one and paints
@@ -35,6 +36,7 @@ void IndoorView(SViewWork& v, uint8_t* frame) {
     if (process && v.backgroundKind == EViewBackground::IndoorFrame) {
         ErodedChangeMask(frame, v.background, v.lumaA, v.lumaB, v.width, v.height);
         PaintChannelMax(frame, kChannelGreen, v.lumaB, v.width, v.height);
+        v.painted = true;
     }
     std::memcpy(v.background, frame, v.frameBytes);
     v.backgroundKind = EViewBackground::IndoorFrame;
@@ -61,6 +63,7 @@ void OutdoorView(SViewWork& v, uint8_t* frame) {
     DilatePlane(b, a, w, h);
     EdgePlane(a, b, w, h);
     PaintChannelMax(frame, kChannelRed, b, w, h);
+    v.painted = true;
 }
 
 bool Render(SViewWork& v, int viewType, uint8_t* frameCopy) {
@@ -119,6 +122,7 @@ bool CMotionViewState::Fit(int width, int height) {
 void CMotionViewState::Reset() {
     m_backgroundKind = EViewBackground::None;
     m_skip = 0;
+    m_painted = false;
 }
 
 void MirrorRows(uint8_t* bgr, int width, int height) {
@@ -148,5 +152,7 @@ bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy) {
     SViewWork work{state.m_width,          state.m_height,       state.m_background.size(),
                    state.m_lumaA.data(),   state.m_lumaB.data(), state.m_background.data(),
                    state.m_backgroundKind, state.m_skip};
-    return Render(work, viewType, frameCopy);
+    const bool upsideDown = Render(work, viewType, frameCopy);
+    state.m_painted = work.painted;
+    return upsideDown;
 }

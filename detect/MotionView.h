@@ -27,6 +27,9 @@ public:
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    // The last refresh painted motion in; the indoor view does so on every
+    // second one only, and the outdoor view not on the one that starts it.
+    bool Painted() const { return m_painted; }
 
 private:
     friend bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy);
@@ -38,6 +41,7 @@ private:
     std::vector<uint8_t> m_background;
     EViewBackground m_backgroundKind = EViewBackground::None;
     int m_skip = 0;
+    bool m_painted = false;
 };
 
 // Applies the view's processing to `frameCopy`, a copy of the device's

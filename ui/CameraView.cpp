@@ -375,6 +375,8 @@ void CCameraView::SetSlot(int slot) {
                                                 number);
     }
     setAccessibleName("Camera " + number);
+    m_bar->setAccessibleName("Buttons of camera " + number);
+    m_viewTypes->setAccessibleName("View type of camera " + number);
     Refresh(true);
 }
 

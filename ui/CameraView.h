@@ -44,6 +44,8 @@ public:
     void Refresh(bool force);
     // The last picture drawn, at the view's pixel size; null when none.
     const QImage& Picture() const { return m_picture.Picture(); }
+    // The picture shows motion painted in by a motion view.
+    bool IsHighlighted() const { return m_picture.Highlighted(); }
     // The state marks as drawn: recording, alert services, monitoring, motion.
     struct SMarks {
         bool recording = false;

@@ -17,6 +17,7 @@ void CViewPicture::Take(const uint8_t* frame, SFrameSize size, int viewType, QSi
         m_viewType = viewType;
     }
     if (!IsMotionView(viewType)) {
+        m_highlighted = false;
         Draw(frame, size, viewType);
         return;
     }
@@ -35,12 +36,14 @@ void CViewPicture::Finish() {
         return;
     }
     RenderView(m_motion, m_viewType, m_copy.data());
+    m_highlighted = m_motion.Painted();
     Draw(m_copy.data(), m_copySize, m_viewType);
 }
 
 void CViewPicture::Reset() {
     m_motion.Reset();
     m_pending = false;
+    m_highlighted = false;
     m_picture = QImage();
 }
 

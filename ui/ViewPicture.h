@@ -25,6 +25,8 @@ public:
     // Another camera or no camera: the motion views start over.
     void Reset();
 
+    // The last picture drawn shows motion painted in.
+    bool Highlighted() const { return m_highlighted; }
     // The last picture drawn; null before the first.
     QImage& Picture() { return m_picture; }
     const QImage& Picture() const { return m_picture; }
@@ -36,6 +38,7 @@ private:
     QSize m_area;
     int m_viewType = 0;
     bool m_pending = false;
+    bool m_highlighted = false;
     SFrameSize m_copySize;
     std::vector<uint8_t> m_copy;
     CMotionViewState m_motion;

@@ -25,6 +25,7 @@ void OpensMenuOnClick(QToolButton* button) {
 } // namespace
 
 CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&window) {
+    setAccessibleName("Window controls");
     CEventLoop& loop = dlg.Loop();
     m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "F10");
     OpensMenuOnClick(m_menu);

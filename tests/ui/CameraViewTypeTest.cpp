@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -212,6 +213,23 @@ bool OpensMenu(QMenu* menu, const std::function<void()>& act) {
 QAccessibleActionInterface* Actions(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->actionInterface() : nullptr;
+}
+
+TEST_F(CameraViewTypeTest, EveryPartOfTheWindowOnScreenHasAnAccessibleName) {
+    MakeWithBlock();
+    // With the pointer over the view, its view-type buttons are shown too.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(View(), &enter);
+    ASSERT_TRUE(View()->ViewTypeButtons()->isVisibleTo(m_window.get()));
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(m_window.get())) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << widget->metaObject()->className() << " " << widget->toolTip().toStdString();
+    }
 }
 
 TEST_F(CameraViewTypeTest, AccessibleActionsDoWhatAClickDoes) {
