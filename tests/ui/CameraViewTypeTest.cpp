@@ -195,18 +195,22 @@ TEST_F(CameraViewTypeTest, AViewTypeButtonStoresTheTypeAtOnceAndTheViewDrawsIt) 
     EXPECT_EQ(StoredViewType(), 3);
 }
 
-// Runs `act`, which may open a popup menu in a nested loop, and tells
-// whether `menu` was showing as a popup meanwhile; the menu is closed again.
+// Runs `act` and tells whether `menu` then showed as a popup, at once or
+// from the event loop; the menu is closed again. The bound only ends a
+// test whose menu never comes.
 bool OpensMenu(QMenu* menu, const std::function<void()>& act) {
     bool seen = false;
-    bool looked = false;
-    QTimer::singleShot(0, [&] {
-        seen = QApplication::activePopupWidget() == menu && menu->isVisible();
-        looked = true;
-        menu->close();
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (menu->isVisible() && QApplication::activePopupWidget() == menu) {
+            seen = true;
+            menu->close();
+        }
     });
+    look.start();
     act();
-    ProcessEventsUntil([&] { return looked; });
+    ProcessEventsUntil([&] { return seen; }, 2000);
     return seen;
 }
 
