@@ -195,23 +195,28 @@ TEST_F(CameraViewTypeTest, AViewTypeButtonStoresTheTypeAtOnceAndTheViewDrawsIt) 
     EXPECT_EQ(StoredViewType(), 3);
 }
 
-// Runs `act` and tells whether `menu` then showed as a popup, at once or
-// from the event loop; the menu is closed again. The bound only ends a
-// test whose menu never comes.
-bool OpensMenu(QMenu* menu, const std::function<void()>& act) {
-    bool seen = false;
+// When a menu showed as a popup: while `act` ran (in a nested loop), after
+// it returned (from the event loop), or never.
+enum class EMenuShown { Never, During, After };
+
+// Runs `act` and tells when `menu` showed; the menu is closed again. The
+// bound only ends a test whose menu never comes.
+EMenuShown OpensMenu(QMenu* menu, const std::function<void()>& act) {
+    EMenuShown shown = EMenuShown::Never;
+    bool acting = true;
     QTimer look;
     look.setInterval(5);
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (menu->isVisible() && QApplication::activePopupWidget() == menu) {
-            seen = true;
+            shown = acting ? EMenuShown::During : EMenuShown::After;
             menu->close();
         }
     });
     look.start();
     act();
-    ProcessEventsUntil([&] { return seen; }, 2000);
-    return seen;
+    acting = false;
+    ProcessEventsUntil([&] { return shown != EMenuShown::Never; }, 2000);
+    return shown;
 }
 
 QAccessibleActionInterface* Actions(QWidget* widget) {
@@ -242,13 +247,16 @@ TEST_F(CameraViewTypeTest, AccessibleActionsDoWhatAClickDoes) {
     QAccessibleActionInterface* menuActions = Actions(menuButton);
     ASSERT_NE(menuActions, nullptr);
     ASSERT_TRUE(menuActions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
-    EXPECT_TRUE(OpensMenu(menuButton->menu(), [&] {
-        menuActions->doAction(QAccessibleActionInterface::showMenuAction());
-    }));
-    EXPECT_TRUE(OpensMenu(menuButton->menu(), [&] {
-        menuActions->doAction(QAccessibleActionInterface::pressAction());
-    }));
-    EXPECT_TRUE(OpensMenu(menuButton->menu(), [&] { menuButton->click(); }));
+    EXPECT_TRUE(menuActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // The actions open it as a click does, once they have returned: a screen
+    // reader is not kept waiting until the menu closes.
+    for (const QString& action : {QAccessibleActionInterface::showMenuAction(),
+                                  QAccessibleActionInterface::pressAction()}) {
+        EXPECT_EQ(OpensMenu(menuButton->menu(), [&] { menuActions->doAction(action); }),
+                  EMenuShown::After)
+            << action.toStdString();
+    }
+    EXPECT_NE(OpensMenu(menuButton->menu(), [&] { menuButton->click(); }), EMenuShown::Never);
 
     // A view-type button's Toggle stores the type as a click does.
     QAccessibleActionInterface* topDown = Actions(View()->ViewTypeButton(1));
