@@ -1,11 +1,11 @@
 #include "detect/MotionView.h"
 
-#include "detect/DeviceFrames.h"
 #include "detect/PlaneOps.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -13,48 +13,117 @@ namespace {
 // thread while the settings or another refresh runs them too.
 std::mutex g_viewsLock;
 
+// What a motion view works on: the planes and state of a device's buffers
+// or of a window's own view, one frame size.
+struct SViewWork {
+    int width;
+    int height;
+    std::size_t frameBytes;
+    uint8_t* lumaA;
+    uint8_t* lumaB;
+    uint8_t* background;
+    EViewBackground& backgroundKind;
+    int& skip;
+    bool painted = false; // this refresh painted a mask in
+};
+
 // Every second refresh compares the frame with the previous one and paints
 // the eroded change mask into green; the other one only records the frame.
-void IndoorView(CDeviceFrames& frames, uint8_t* frame) {
-    const int w = frames.FrameWidth();
-    const int h = frames.FrameHeight();
-    const bool process = frames.m_viewSkip != 0;
-    frames.m_viewSkip = process ? 0 : 1;
+void IndoorView(SViewWork& v, uint8_t* frame) {
+    const bool process = v.skip != 0;
+    v.skip = process ? 0 : 1;
     // Right after another view the background is not a frame of ours.
-    if (process && frames.m_viewBackgroundKind == EViewBackground::IndoorFrame) {
-        uint8_t* b = frames.LumaB();
-        ErodedChangeMask(frame, frames.ViewBackground(), frames.LumaA(), b, w, h);
-        PaintChannelMax(frame, kChannelGreen, b, frames.ChannelPlane(), w, h);
+    if (process && v.backgroundKind == EViewBackground::IndoorFrame) {
+        ErodedChangeMask(frame, v.background, v.lumaA, v.lumaB, v.width, v.height);
+        PaintChannelMax(frame, kChannelGreen, v.lumaB, v.width, v.height);
+        v.painted = true;
     }
-    std::memcpy(frames.ViewBackground(), frame, frames.FrameBytes());
-    frames.m_viewBackgroundKind = EViewBackground::IndoorFrame;
+    std::memcpy(v.background, frame, v.frameBytes);
+    v.backgroundKind = EViewBackground::IndoorFrame;
 }
 
 // The background follows the scene one luma step per refresh; the outlines
 // of what differs from it are painted into red.
-void OutdoorView(CDeviceFrames& frames, uint8_t* frame) {
-    const int w = frames.FrameWidth();
-    const int h = frames.FrameHeight();
-    uint8_t* background = frames.ViewBackground();
-    if (frames.m_viewBackgroundKind != EViewBackground::OutdoorLuma) {
-        std::fill_n(background, frames.FrameBytes(), uint8_t{0});
-        LumaPlane(frame, background, w, h);
-        frames.m_viewBackgroundKind = EViewBackground::OutdoorLuma;
+void OutdoorView(SViewWork& v, uint8_t* frame) {
+    const int w = v.width;
+    const int h = v.height;
+    if (v.backgroundKind != EViewBackground::OutdoorLuma) {
+        std::fill_n(v.background, v.frameBytes, uint8_t{0});
+        LumaPlane(frame, v.background, w, h);
+        v.backgroundKind = EViewBackground::OutdoorLuma;
         return;
     }
-    uint8_t* a = frames.LumaA();
-    uint8_t* b = frames.LumaB();
+    uint8_t* a = v.lumaA;
+    uint8_t* b = v.lumaB;
     LumaPlane(frame, a, w, h);
-    MoveTowardsPlane(background, a, w, h);
-    AbsDiffPlane(background, a, b, w, h);
+    MoveTowardsPlane(v.background, a, w, h);
+    AbsDiffPlane(v.background, a, b, w, h);
     ThresholdPlane(b, a, w, h);
     ErodePlane(a, b, w, h);
     DilatePlane(b, a, w, h);
     EdgePlane(a, b, w, h);
-    PaintChannelMax(frame, kChannelRed, b, frames.ChannelPlane(), w, h);
+    PaintChannelMax(frame, kChannelRed, b, w, h);
+    v.painted = true;
+}
+
+bool Render(SViewWork& v, int viewType, uint8_t* frameCopy) {
+    if (v.frameBytes == 0)
+        return IsShownUpsideDown(viewType);
+    switch (viewType) {
+    case kViewTopDown:
+        return true;
+    case kViewMirror:
+        MirrorRows(frameCopy, v.width, v.height);
+        return false;
+    case kViewTopDownMirror:
+        MirrorRows(frameCopy, v.width, v.height);
+        return true;
+    case kViewIndoor: {
+        std::lock_guard<std::mutex> lock(g_viewsLock);
+        IndoorView(v, frameCopy);
+        return false;
+    }
+    case kViewOutdoor: {
+        std::lock_guard<std::mutex> lock(g_viewsLock);
+        OutdoorView(v, frameCopy);
+        return false;
+    }
+    case kViewBirdview: {
+        std::lock_guard<std::mutex> lock(g_viewsLock);
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
+
+bool CMotionViewState::Fit(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return false;
+    if (width == m_width && height == m_height)
+        return true;
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    try {
+        m_lumaA.assign(pixels, 0);
+        m_lumaB.assign(pixels, 0);
+        m_background.assign(pixels * 3, 0);
+    } catch (const std::bad_alloc&) {
+        m_width = m_height = 0;
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    Reset();
+    return true;
+}
+
+void CMotionViewState::Reset() {
+    m_backgroundKind = EViewBackground::None;
+    m_skip = 0;
+    m_painted = false;
+}
 
 void MirrorRows(uint8_t* bgr, int width, int height) {
     if (width <= 0 || height <= 0)
@@ -68,32 +137,22 @@ void MirrorRows(uint8_t* bgr, int width, int height) {
 }
 
 bool RenderView(CDeviceFrames& frames, int viewType, uint8_t* frameCopy) {
-    if (frames.FrameBytes() == 0)
-        return IsShownUpsideDown(viewType);
-    switch (viewType) {
-    case kViewTopDown:
-        return true;
-    case kViewMirror:
-        MirrorRows(frameCopy, frames.FrameWidth(), frames.FrameHeight());
-        return false;
-    case kViewTopDownMirror:
-        MirrorRows(frameCopy, frames.FrameWidth(), frames.FrameHeight());
-        return true;
-    case kViewIndoor: {
-        std::lock_guard<std::mutex> lock(g_viewsLock);
-        IndoorView(frames, frameCopy);
-        return false;
-    }
-    case kViewOutdoor: {
-        std::lock_guard<std::mutex> lock(g_viewsLock);
-        OutdoorView(frames, frameCopy);
-        return false;
-    }
-    case kViewBirdview: {
-        std::lock_guard<std::mutex> lock(g_viewsLock);
-        return false;
-    }
-    default:
-        return false;
-    }
+    SViewWork work{frames.FrameWidth(),
+                   frames.FrameHeight(),
+                   frames.FrameBytes(),
+                   frames.LumaA(),
+                   frames.LumaB(),
+                   frames.ViewBackground(),
+                   frames.m_viewBackgroundKind,
+                   frames.m_viewSkip};
+    return Render(work, viewType, frameCopy);
+}
+
+bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy) {
+    SViewWork work{state.m_width,          state.m_height,       state.m_background.size(),
+                   state.m_lumaA.data(),   state.m_lumaB.data(), state.m_background.data(),
+                   state.m_backgroundKind, state.m_skip};
+    const bool upsideDown = Render(work, viewType, frameCopy);
+    state.m_painted = work.painted;
+    return upsideDown;
 }

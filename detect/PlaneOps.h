@@ -45,10 +45,9 @@ void MaxPlane(const uint8_t* a, const uint8_t* b, uint8_t* out, int width, int h
 void ErodedChangeMask(const uint8_t* frameA, const uint8_t* frameB, uint8_t* planeA,
                       uint8_t* planeB, int width, int height);
 
-// Raises one channel of a frame to a plane's values where they are higher,
-// through the work plane `channelPlane`: how the views paint a mask in.
-void PaintChannelMax(uint8_t* bgr, int channel, const uint8_t* plane, uint8_t* channelPlane,
-                     int width, int height);
+// Raises one channel of a frame to a plane's values where they are higher:
+// how the views paint a mask in.
+void PaintChannelMax(uint8_t* bgr, int channel, const uint8_t* plane, int width, int height);
 
 // Outline filter: the 3 x 3 kernel 0 -1 0 / -1 4 -1 / 0 -1 0 with neighbours
 // outside the picture left out, the sum divided by the sum of the weights

@@ -38,7 +38,7 @@ SMotionPreviewTick CMotionPreview::Tick(uint8_t* frame, int width, int height, i
 
     // The next comparison must see the picture, not the mask painted on it.
     KeepFrame(frame, width, height);
-    PaintChannelMax(frame, kChannelRed, b, m_planeC.data(), width, height);
+    PaintChannelMax(frame, kChannelRed, b, width, height);
     return tick;
 }
 
@@ -53,7 +53,6 @@ void CMotionPreview::KeepFrame(const uint8_t* frame, int width, int height) {
         m_previous.resize(FrameBytes(width, height));
         m_planeA.resize(pixels);
         m_planeB.resize(pixels);
-        m_planeC.resize(pixels);
         m_width = width;
         m_height = height;
     }

@@ -34,7 +34,6 @@ private:
     std::vector<uint8_t> m_previous;
     std::vector<uint8_t> m_planeA;
     std::vector<uint8_t> m_planeB;
-    std::vector<uint8_t> m_planeC;
     int m_width = 0;
     int m_height = 0;
     bool m_hasPrevious = false;

@@ -10,6 +10,7 @@
 
 CCameraArea::CCameraArea(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dlg) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName("Cameras");
 }
 
 void CCameraArea::SetLayout(EViewArea kind, int cells) {

@@ -1,5 +1,6 @@
 #include "ui/CameraView.h"
 
+#include "app/CameraSettingsCheck.h"
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "capture/StreamFailure.h"
@@ -9,9 +10,12 @@
 #include "ui/MainWindow.h"
 #include "ui/ViewCaption.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -33,6 +37,51 @@ bool Recording(const CMainDlg& dlg, int slot) {
     }
     return false;
 }
+
+// The view-type buttons, in the order they sit, with the design's tool tips.
+struct SViewTypeButton {
+    int viewType;
+    EIcon icon;
+    const char* tip;
+    const char* shortText; // shown when the icon theme lacks the icon
+};
+constexpr SViewTypeButton kViewTypeButtons[] = {
+    {kViewNormal, EIcon::ViewNormal, "Display the normal preview", "N"},
+    {kViewTopDown, EIcon::ViewTopDown, "Display the upside down preview", "U"},
+    {kViewMirror, EIcon::ViewMirror, "Display the mirror preview(leftside right)", "M"},
+    {kViewIndoor, EIcon::ViewIndoor, "Display the indoor motion detection view", "I"},
+    {kViewOutdoor, EIcon::ViewOutdoor, "Display the outdoor motion detection view", "O"},
+    {kViewBirdview, EIcon::ViewBirdview, "Display the birdview motion detection view", "B"},
+};
+constexpr int kViewTypeSide = 20;
+constexpr int kViewTypeGap = 2;
+
+// The icons of the motion views take the colour those views paint in.
+QColor ViewTypeTint(int viewType) {
+    if (viewType == kViewIndoor) {
+        return QColor(0x57, 0xe3, 0x89);
+    }
+    if (viewType == kViewOutdoor) {
+        return QColor(0xf6, 0x61, 0x51);
+    }
+    return QColor(0xd8, 0xd8, 0xd8);
+}
+
+// The translucent plate the view-type buttons sit on, readable over any
+// picture.
+class CViewTypePlate : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1c, 0x1c, 0x1c, 200));
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+};
 
 } // namespace
 
@@ -168,15 +217,132 @@ CCameraView::CCameraView(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dl
             m_dlg.SnapshotButton(m_slot);
         }
     });
-    connect(m_record, &QToolButton::clicked, this, [this, &loop](bool on) {
+    // On toggled, not clicked: the accessible "Toggle" action only toggles,
+    // and it must do what a click does. The view's own setChecked() calls
+    // block the signal.
+    connect(m_record, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartManualRecording : kMsgStopManualRecording, 0, m_slot);
     });
-    connect(m_alert, &QToolButton::clicked, this, [this, &loop](bool on) {
+    connect(m_alert, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartAlertServices : kMsgStopAlertServices, 0, m_slot);
     });
-    connect(m_monitor, &QToolButton::clicked, this, [this, &loop](bool on) {
+    connect(m_monitor, &QToolButton::toggled, this, [this, &loop](bool on) {
         loop.Post(on ? kMsgStartMonitoring : kMsgStopMonitoring, 0, m_slot);
     });
+
+    m_viewTypes = new CViewTypePlate(this);
+    m_viewTypes->setAccessibleName("View type");
+    auto* typeLayout = new QHBoxLayout(m_viewTypes);
+    typeLayout->setContentsMargins(kViewTypeGap, kViewTypeGap, kViewTypeGap, kViewTypeGap);
+    typeLayout->setSpacing(kViewTypeGap);
+    for (size_t i = 0; i < std::size(kViewTypeButtons); ++i) {
+        const SViewTypeButton& entry = kViewTypeButtons[i];
+        auto* button = new QToolButton(m_viewTypes);
+        const QIcon icon = VigiloIcon(entry.icon, ViewTypeTint(entry.viewType));
+        if (icon.isNull()) {
+            button->setText(entry.shortText);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        } else {
+            button->setIcon(icon);
+            button->setIconSize(QSize(14, 14));
+        }
+        button->setFixedSize(kViewTypeSide, kViewTypeSide);
+        button->setAutoRaise(true);
+        button->setCheckable(true);
+        button->setToolTip(entry.tip);
+        button->setAccessibleName(entry.tip);
+        button->setFocusPolicy(Qt::StrongFocus);
+        typeLayout->addWidget(button);
+        m_viewTypeButtons[i] = button;
+        const int viewType = entry.viewType;
+        // Toggled either way (a click, or the accessible "Toggle"), the
+        // button sets the type; the buttons then follow the stored record.
+        connect(button, &QToolButton::toggled, this, [this, viewType] {
+            SetViewType(viewType);
+            UpdateViewTypes();
+        });
+    }
+    m_viewTypes->adjustSize();
+    m_viewTypes->hide();
+    // The buttons come with the keyboard focus as with the pointer, so that
+    // tabbing through a view reaches them.
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateViewTypes(); });
+}
+
+QToolButton* CCameraView::ViewTypeButton(int viewType) const {
+    for (size_t i = 0; i < std::size(kViewTypeButtons); ++i) {
+        if (kViewTypeButtons[i].viewType == viewType) {
+            return m_viewTypeButtons[i];
+        }
+    }
+    return nullptr;
+}
+
+bool CCameraView::SetViewType(int viewType) {
+    const int camera = m_dlg.SlotCameras().CameraAt(m_slot);
+    const CCameraData* found = m_dlg.SysData().FindCamera(camera);
+    if (found == nullptr) {
+        return false;
+    }
+    if (found->m_viewType == viewType) {
+        return true;
+    }
+    CCameraData edited = *found;
+    edited.m_viewType = viewType;
+    const std::string problems = m_dlg.ApplyCameraSettings(camera, edited);
+    if (!problems.empty()) {
+        m_dlg.Notifier().Show(kCameraSettingsCheckTitle, problems,
+                              CUserNotifier::EIcon::Information);
+        return false;
+    }
+    // Drawn in the new type now, not at the camera's next frame.
+    m_sequence = 0;
+    Refresh(true);
+    return true;
+}
+
+void CCameraView::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    UpdateViewTypes();
+    QWidget::enterEvent(event);
+}
+
+void CCameraView::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    UpdateViewTypes();
+    QWidget::leaveEvent(event);
+}
+
+void CCameraView::PlaceViewTypes() {
+    const QRect area = PictureArea();
+    const QSize size = m_viewTypes->sizeHint();
+    m_viewTypes->setGeometry(area.right() + 1 - size.width() - kViewTypeGap,
+                             area.top() + kViewTypeGap, size.width(), size.height());
+}
+
+void CCameraView::UpdateViewTypes() {
+    const int camera = m_dlg.SlotCameras().CameraAt(m_slot);
+    const CCameraData* found = m_slot >= 0 ? m_dlg.SysData().FindCamera(camera) : nullptr;
+    const int current = found != nullptr ? found->m_viewType : -1;
+    for (size_t i = 0; i < std::size(kViewTypeButtons); ++i) {
+        const bool on = kViewTypeButtons[i].viewType == current;
+        if (m_viewTypeButtons[i]->isChecked() != on) {
+            const QSignalBlocker quiet(m_viewTypeButtons[i]);
+            m_viewTypeButtons[i]->setChecked(on);
+        }
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus != nullptr && isAncestorOf(focus);
+    // The plate is not wider than the picture, or it would cover the marks.
+    const bool fits = m_viewTypes->sizeHint().width() + 2 * kViewTypeGap <= PictureArea().width();
+    const bool shown = found != nullptr && fits && (m_hovered || focusHere);
+    if (shown != m_viewTypes->isVisible()) {
+        if (shown) {
+            PlaceViewTypes();
+            m_viewTypes->raise();
+        }
+        m_viewTypes->setVisible(shown);
+    }
 }
 
 QToolButton* CCameraView::MakeButton(const QIcon& icon, const QString& name, bool checkable) {
@@ -198,13 +364,19 @@ void CCameraView::SetSlot(int slot) {
     }
     m_slot = slot;
     m_sequence = 0;
-    m_picture = QImage();
+    m_picture.Reset();
     const QString number = QString::number(slot + 1);
     m_snapshot->setAccessibleName("Take a snapshot of camera " + number);
     m_record->setAccessibleName("Record video of camera " + number);
     m_alert->setAccessibleName("Alert services of camera " + number);
     m_monitor->setAccessibleName("Remote video monitoring of camera " + number);
+    for (size_t i = 0; i < std::size(kViewTypeButtons); ++i) {
+        m_viewTypeButtons[i]->setAccessibleName(QString(kViewTypeButtons[i].tip) + " of camera " +
+                                                number);
+    }
     setAccessibleName("Camera " + number);
+    m_bar->setAccessibleName("Buttons of camera " + number);
+    m_viewTypes->setAccessibleName("View type of camera " + number);
     Refresh(true);
 }
 
@@ -245,7 +417,8 @@ void CCameraView::Flash() {
 
 void CCameraView::resizeEvent(QResizeEvent*) {
     m_bar->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
-    m_picture = QImage();
+    PlaceViewTypes();
+    m_picture.Picture() = QImage();
     m_sequence = 0;
     Refresh(true);
 }
@@ -265,7 +438,12 @@ bool CCameraView::DrawFrame() {
     if (buffer == nullptr || area.isEmpty()) {
         return false;
     }
-    if (buffer->Sequence() == m_sequence && !m_picture.isNull()) {
+    if (camera != m_pictureCamera) {
+        // Another camera's previous picture is nothing to compare with.
+        m_picture.Reset();
+        m_pictureCamera = camera;
+    }
+    if (buffer->Sequence() == m_sequence && !m_picture.Picture().isNull()) {
         return false;
     }
     const CCameraData& data = m_dlg.SysData().GetCamera(camera);
@@ -273,46 +451,28 @@ bool CCameraView::DrawFrame() {
     SFrameSize frameSize;
     buffer->Read([&](const uint8_t* frame, SFrameSize size) {
         frameSize = size;
-        if (size.width <= 0 || size.height <= 0) {
-            return;
-        }
-        // The frame is wrapped, not copied: drawing it scaled into the
-        // view's own picture is the one copy a refresh makes.
-        const QImage wrapped(frame, size.width, size.height, size.width * 3, QImage::Format_BGR888);
-        QSize fitted = QSize(size.width, size.height).scaled(area.size(), Qt::KeepAspectRatio);
-        fitted = fitted.expandedTo(QSize(1, 1));
-        const QSize pixels = fitted * ratio;
-        if (m_picture.size() != pixels) {
-            m_picture = QImage(pixels, QImage::Format_RGB32);
-        }
-        QPainter painter(&m_picture);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // Frames are stored bottom row first; "upside down" (1, 6) shows
-        // them as stored, "mirrored" (2, 6) swaps left and right.
-        const bool asStored = IsShownUpsideDown(data.m_viewType);
-        const bool mirrored = IsMirrored(data.m_viewType);
-        QTransform transform;
-        transform.translate(mirrored ? pixels.width() : 0, asStored ? 0 : pixels.height());
-        transform.scale(mirrored ? -1 : 1, asStored ? 1 : -1);
-        painter.setTransform(transform);
-        painter.drawImage(QRect(QPoint(0, 0), pixels), wrapped);
+        m_picture.Take(frame, size, data.m_viewType, area.size() * ratio);
     });
+    // A motion view works on its copy after the buffer is let go, so the
+    // display refresh never waits for it.
+    m_picture.Finish();
     m_sequence = buffer->Sequence();
-    if (m_picture.isNull()) {
+    QImage& picture = m_picture.Picture();
+    if (picture.isNull()) {
         return false;
     }
-    m_picture.setDevicePixelRatio(1.0);
+    picture.setDevicePixelRatio(1.0);
     // The caption scales with the picture, as it is on the frame, down to
     // a size that stays readable; it stays on one line within the view.
     CCameraData caption = data;
     if (frameSize.width > 0 && caption.m_fontSize > 0) {
-        const double scale = static_cast<double>(m_picture.width()) / ratio / frameSize.width;
+        const double scale = static_cast<double>(picture.width()) / ratio / frameSize.width;
         caption.m_fontSize =
             static_cast<int>(std::max(9.0, caption.m_fontSize * scale) * ratio + 0.5);
     }
     const std::tm now = m_dlg.Clock().LocalTime();
-    DrawOverlay(FitCaption(caption, now, m_picture.width()), m_picture, SFrameSize{0, 0}, now);
-    m_picture.setDevicePixelRatio(ratio);
+    DrawOverlay(FitCaption(caption, now, picture.width()), picture, SFrameSize{0, 0}, now);
+    picture.setDevicePixelRatio(ratio);
     return true;
 }
 
@@ -328,9 +488,9 @@ void CCameraView::Refresh(bool force) {
     }
     if (m_noPicture.isEmpty()) {
         changed = DrawFrame() || changed;
-    } else if (!m_picture.isNull()) {
+    } else if (!m_picture.Picture().isNull()) {
         // Never a frozen last frame: the picture goes with the camera.
-        m_picture = QImage();
+        m_picture.Reset();
         m_sequence = 0;
     }
     SMarks marks;
@@ -341,6 +501,7 @@ void CCameraView::Refresh(bool force) {
     m_marks = marks;
     m_markWidget->Set(marks);
     UpdateButtons();
+    UpdateViewTypes();
     if (changed) {
         update();
     }
@@ -371,6 +532,7 @@ void CCameraView::UpdateButtons() {
         // A click checks the button before the controller has acted; the
         // button follows the controller's state, not the click.
         if (toggle.button->isChecked() != toggle.on) {
+            const QSignalBlocker quiet(toggle.button);
             toggle.button->setChecked(toggle.on);
         }
         if (m_toggleShown[i] != static_cast<int>(toggle.on)) {
@@ -387,11 +549,12 @@ void CCameraView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = PictureArea();
     painter.fillRect(QRect(0, 0, width(), area.bottom() + 1 + kBorder), kGround);
-    if (!m_picture.isNull() && m_noPicture.isEmpty()) {
-        const QSize shown = m_picture.deviceIndependentSize().toSize();
+    const QImage& picture = m_picture.Picture();
+    if (!picture.isNull() && m_noPicture.isEmpty()) {
+        const QSize shown = picture.deviceIndependentSize().toSize();
         QRect target(QPoint(0, 0), shown);
         target.moveCenter(area.center());
-        painter.drawImage(target, m_picture);
+        painter.drawImage(target, picture);
     } else {
         painter.setPen(QColor(0xb0, 0xb0, 0xb0));
         QFont font = painter.font();

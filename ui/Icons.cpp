@@ -52,6 +52,18 @@ SIconName NameOf(EIcon icon) {
         return {"view-more-symbolic", "view-more"};
     case EIcon::App:
         return {"", "vigilo"};
+    case EIcon::ViewNormal:
+        return {"camera-web-symbolic", nullptr};
+    case EIcon::ViewTopDown:
+        return {"object-flip-vertical-symbolic", nullptr};
+    case EIcon::ViewMirror:
+        return {"object-flip-horizontal-symbolic", nullptr};
+    case EIcon::ViewIndoor:
+        return {"user-home-symbolic", nullptr};
+    case EIcon::ViewOutdoor:
+        return {"weather-clear-symbolic", nullptr};
+    case EIcon::ViewBirdview:
+        return {"find-location-symbolic", nullptr};
     }
     return {"", nullptr};
 }

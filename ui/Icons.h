@@ -23,6 +23,13 @@ enum class EIcon {
     Cycle,
     More,
     App,
+    // The view types of a camera view.
+    ViewNormal,
+    ViewTopDown,
+    ViewMirror,
+    ViewIndoor,
+    ViewOutdoor,
+    ViewBirdview,
 };
 
 QIcon VigiloIcon(EIcon icon, QColor tint = QColor(0xd8, 0xd8, 0xd8));

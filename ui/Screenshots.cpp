@@ -3,6 +3,7 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ViewModes.h"
+#include "config/ViewType.h"
 #include "media/Codec.h"
 #include "ui/AddCameraWizardDialog.h"
 #include "ui/AlertTypePage.h"
@@ -20,8 +21,10 @@
 #include "ui/WindowControls.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,8 +80,10 @@ bool CScreenshots::Save(const QPixmap& picture, const std::string& name) {
     return saved;
 }
 
-void CScreenshots::SaveWindow(const std::string& name) {
-    m_window.RefreshViews(true);
+void CScreenshots::SaveWindow(const std::string& name, bool refresh) {
+    if (refresh) {
+        m_window.RefreshViews(true);
+    }
     // Cut to the window's outline, as it appears on the desktop.
     const QPixmap grabbed = m_window.grab();
     QPixmap shaped(grabbed.size());
@@ -262,6 +267,43 @@ void CScreenshots::MakeScript() {
         return kShortMs;
     });
     AddCaptionAndAlertPages();
+    // The view-type buttons, as the pointer over a view brings them; then
+    // the live motion views on the second Demo Camera (slot 2, after the
+    // network camera and the first), whose dark shape shows them best:
+    // indoor, then outdoor, each taken while the shape crosses (the motion
+    // mark lights then, with the camera's alert services armed).
+    m_script.push_back([&loop] {
+        loop.Send(kMsgSwitchViewMode, 0, 6);
+        loop.Post(kMsgStartAlertServices, 0, 2);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 2) {
+            views[2]->SetViewType(kViewIndoor);
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+            QCoreApplication::sendEvent(views[2], &enter);
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveWindow("view-type-buttons.png");
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 2) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(views[2], &leave);
+        }
+        return kShortMs;
+    });
+    AddMotionShot(2, "live-indoor-view.png");
+    m_script.push_back([this] {
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 2) {
+            views[2]->SetViewType(kViewOutdoor);
+        }
+        return kShortMs;
+    });
+    AddMotionShot(2, "live-outdoor-view.png");
     m_script.push_back([&loop] {
         loop.Send(kMsgSwitchViewMode, 1, 1);
         loop.Post(kMsgWelcomeDialog);
@@ -507,6 +549,32 @@ void CScreenshots::AddCameraSettingsSteps() {
         if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
             dialog->reject();
         }
+        return kShortMs;
+    });
+}
+
+void CScreenshots::AddMotionShot(int slot, const std::string& name) {
+    // Waits for the slot's motion mark to go out (a crossing seen before),
+    // then to light, and for a refresh that painted the motion in (the
+    // indoor view paints every second one).
+    struct SWait {
+        bool seenOut = false;
+        int polls = 0;
+    };
+    auto wait = std::make_shared<SWait>();
+    m_script.push_back([this, slot, wait, name] {
+        m_window.RefreshViews(true);
+        const bool lit = m_dlg.View().StatusIconSeconds(slot, CViewState::kStatusIconMotion) > 0;
+        wait->seenOut = wait->seenOut || !lit;
+        const auto& views = m_window.Area()->Views();
+        const bool painted = slot < static_cast<int>(views.size()) && views[slot]->IsHighlighted();
+        // At most two demo cycles.
+        if (!(wait->seenOut && lit && painted) && ++wait->polls < 800) {
+            --m_next;
+            return 50;
+        }
+        // As drawn now: another refresh could be an unpainted one.
+        SaveWindow(name, false);
         return kShortMs;
     });
 }

@@ -42,8 +42,10 @@ private:
     void AddCameraSettingsSteps();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
-    void SaveWindow(const std::string& name);
+    void SaveWindow(const std::string& name, bool refresh = true);
     void SaveScreen(const std::string& name);
+    // Saves the window once the slot's camera shows motion.
+    void AddMotionShot(int slot, const std::string& name);
 
     CMainDlg& m_dlg;
     CMainWindow& m_window;

@@ -30,7 +30,12 @@ CViewSelectionDialog::CViewSelectionDialog(CMainDlg& dlg, QWidget* parent)
         ++index;
         const int code = entry.code;
         const int quiet = entry.quiet ? 1 : 0;
-        connect(button, &QPushButton::clicked, this, [this, &dlg, code, quiet] {
+        // On toggled, not clicked: a click toggles the button too, and the
+        // accessible "Toggle" action does only that, so both switch.
+        connect(button, &QPushButton::toggled, this, [this, &dlg, code, quiet] {
+            if (m_marking) {
+                return;
+            }
             // Sent, not posted: the dialog shows itself again above the
             // window once the switch is done.
             dlg.Loop().Send(kMsgSwitchViewMode, quiet, code);
@@ -52,6 +57,9 @@ void CViewSelectionDialog::showEvent(QShowEvent* event) {
 }
 
 void CViewSelectionDialog::MarkCurrent() {
+    // Marking is not choosing: the buttons' toggles switch nothing here.
+    const bool wasMarking = m_marking;
+    m_marking = true;
     const int current = m_dlg.ViewModes().Mode().code;
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const QVariant code = button->property("viewCode");
@@ -59,6 +67,7 @@ void CViewSelectionDialog::MarkCurrent() {
             button->setChecked(code.toInt() == current);
         }
     }
+    m_marking = wasMarking;
 }
 
 QPushButton* CViewSelectionDialog::Button(int buttonId) const {

@@ -24,4 +24,5 @@ private:
     void MarkCurrent();
 
     CMainDlg& m_dlg;
+    bool m_marking = false;
 };

@@ -5,8 +5,11 @@
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 constexpr int kSpacing = 2;
@@ -14,12 +17,76 @@ constexpr int kSpacing = 2;
 // and the overflow one.
 constexpr int kFullCount = 8;
 constexpr int kCompactCount = 2;
+
+// What a screen reader sees of a button that opens a menu. Qt's own does
+// nothing on "ShowMenu" for an instant popup, and for any other kind runs
+// the menu inside the action, so that the reader waits until the menu
+// closes. Here "ShowMenu" and "Press" open it as a click does, from the
+// event loop, once the action has returned.
+class CMenuButtonAccessible : public QAccessibleWidget {
+public:
+    static constexpr const char* kMarker = "vigiloMenuButton";
+
+    explicit CMenuButtonAccessible(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    static QAccessibleInterface* Factory(const QString&, QObject* object) {
+        auto* button = qobject_cast<QToolButton*>(object);
+        if (button != nullptr && button->property(kMarker).toBool()) {
+            return new CMenuButtonAccessible(button);
+        }
+        return nullptr;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            names << showMenuAction() << pressAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (!widget()->isEnabled()) {
+            return;
+        }
+        if (action == showMenuAction() || action == pressAction()) {
+            QPointer<QToolButton> button = static_cast<QToolButton*>(widget());
+            QMetaObject::invokeMethod(
+                button,
+                [button] {
+                    if (button != nullptr) {
+                        button->showMenu();
+                    }
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// A button that opens its menu on a press, and on its accessible actions.
+void MakeMenuButton(QToolButton* button) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&CMenuButtonAccessible::Factory);
+        return true;
+    }();
+    (void)installed;
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setProperty(CMenuButtonAccessible::kMarker, true);
+}
 } // namespace
 
 CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&window) {
+    setAccessibleName("Window controls");
     CEventLoop& loop = dlg.Loop();
-    m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "F10");
-    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu = Add(VigiloIcon(EIcon::Menu), "Menu", "F10", true);
     QToolButton* modes = Add(VigiloIcon(EIcon::ViewModes), "Select the view mode", "");
     connect(modes, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgViewSelection); });
     QToolButton* previous = Add(VigiloIcon(EIcon::Previous), "Previous camera", "Page Up");
@@ -34,8 +101,7 @@ CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&
     connect(minimize, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgMinimize); });
     QToolButton* exit = Add(VigiloIcon(EIcon::Exit), "Exit", "Ctrl+Q");
     connect(exit, &QToolButton::clicked, this, [&loop] { loop.Post(kMsgExit); });
-    m_more = Add(VigiloIcon(EIcon::More), "More commands", "");
-    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more = Add(VigiloIcon(EIcon::More), "More commands", "", true);
     // The overflow menu offers what the hidden buttons do, each as a click
     // on its button, so both ways stay one.
     m_moreMenu = new QMenu(this);
@@ -53,8 +119,12 @@ CWindowControls::CWindowControls(CMainDlg& dlg, CMainWindow& window) : QWidget(&
 }
 
 QToolButton* CWindowControls::Add(const QIcon& icon, const QString& name,
-                                  const QString& shortcutText) {
+                                  const QString& shortcutText, bool opensMenu) {
     auto* button = new QToolButton(this);
+    // Before anything names it: that makes Qt settle its accessible form.
+    if (opensMenu) {
+        MakeMenuButton(button);
+    }
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setToolTip(shortcutText.isEmpty() ? name : name + " (" + shortcutText + ")");

@@ -39,7 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QToolButton* Add(const QIcon& icon, const QString& name, const QString& shortcutText);
+    // A menu button opens its menu (set by the window) when pressed.
+    QToolButton* Add(const QIcon& icon, const QString& name, const QString& shortcutText,
+                     bool opensMenu = false);
 
     QToolButton* m_menu = nullptr;
     QToolButton* m_cycle = nullptr;

@@ -125,6 +125,36 @@ TEST_F(MotionViewTest, SwitchingBetweenIndoorAndOutdoorStartsAfresh) {
     EXPECT_NE(Refresh(kViewIndoor, moved), moved) << "and then it works again";
 }
 
+// A window's view keeps a state of its own and draws what the device's view
+// (the snapshots') draws, refresh by refresh.
+TEST_F(MotionViewTest, AWindowsOwnStateDrawsTheSamePicturesAsTheDevicesViews) {
+    const auto still = GrayFrame(kW, kH, 80);
+    auto moved = still;
+    FillRect(moved, kW, 10, 10, 10, 10, 200, 200, 200);
+    auto movedOn = still;
+    FillRect(movedOn, kW, 14, 12, 10, 10, 30, 220, 90);
+    const std::vector<uint8_t>* sequence[] = {&still, &moved, &movedOn, &still, &moved, &moved};
+    for (int view : {kViewIndoor, kViewOutdoor, kViewBirdview}) {
+        SCOPED_TRACE(view);
+        CDeviceFrames device;
+        ASSERT_TRUE(device.Resize(kW, kH));
+        CMotionViewState own;
+        ASSERT_TRUE(own.Fit(kW, kH));
+        int painted = 0;
+        for (const auto* frame : sequence) {
+            std::vector<uint8_t> a = *frame;
+            std::vector<uint8_t> b = *frame;
+            EXPECT_EQ(RenderView(device, view, a.data()), RenderView(own, view, b.data()));
+            EXPECT_EQ(a, b);
+            painted += own.Painted() ? 1 : 0;
+        }
+        EXPECT_EQ(painted, view == kViewIndoor ? 3 : view == kViewOutdoor ? 5 : 0);
+    }
+    CMotionViewState state;
+    EXPECT_FALSE(state.Fit(0, 10));
+    EXPECT_FALSE(state.Fit(10, -1));
+}
+
 TEST_F(MotionViewTest, EmptyPictureIsLeftAlone) {
     ASSERT_TRUE(m_frames.Resize(0, 0));
     for (int view = 0; view <= 6; ++view)

@@ -33,7 +33,9 @@ Plane Window(const Plane& in, int w, int h, bool takeMax) {
 }
 
 TEST(PlaneOps, ErodeAndDilateClipTheWindowAtTheBorder) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 4}, {17, 9}};
+    // Wide enough for the vector loops and their remainders, too.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5},  {5, 1},  {2, 2},
+                                         {3, 4}, {17, 9}, {67, 5}, {640, 3}};
     std::mt19937 rng(3);
     for (const auto& [w, h] : sizes) {
         Plane in(static_cast<std::size_t>(w) * h);
@@ -71,6 +73,62 @@ TEST(PlaneOps, EdgeDividesByTheWeightsUsedAtTheBorder) {
     const Plane bright = {0, 0, 0, 0, 255, 0, 0, 0, 0};
     EdgePlane(bright.data(), out.data(), 3, 3);
     EXPECT_EQ(out[4], 255) << "clamped at 255";
+}
+
+// The outline filter pixel by pixel, every weight checked.
+Plane Edge(const Plane& in, int w, int h) {
+    Plane out(in.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const auto at = [&](int nx, int ny) {
+                return in[static_cast<std::size_t>(ny) * w + nx];
+            };
+            int sum = 4 * at(x, y);
+            int weights = 4;
+            const int around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& d : around) {
+                const int nx = x + d[0];
+                const int ny = y + d[1];
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h) {
+                    sum -= at(nx, ny);
+                    --weights;
+                }
+            }
+            if (weights != 0)
+                sum /= weights;
+            out[static_cast<std::size_t>(y) * w + x] =
+                static_cast<uint8_t>(std::clamp(sum, 0, 255));
+        }
+    }
+    return out;
+}
+
+TEST(PlaneOps, EdgeAndChannelPaintMatchThePixelByPixelRuleAtEverySize) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1},  {1, 3},  {2, 2},
+                                         {3, 3}, {33, 4}, {67, 5}, {640, 3}};
+    std::mt19937 rng(7);
+    for (const auto& [w, h] : sizes) {
+        Plane in(static_cast<std::size_t>(w) * h);
+        for (auto& v : in)
+            v = static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng());
+        Plane out(in.size());
+        EdgePlane(in.data(), out.data(), w, h);
+        EXPECT_EQ(out, Edge(in, w, h)) << w << "x" << h;
+
+        std::vector<uint8_t> frame(in.size() * 3);
+        for (auto& v : frame)
+            v = static_cast<uint8_t>(rng());
+        for (int channel : {kChannelBlue, kChannelGreen, kChannelRed}) {
+            std::vector<uint8_t> painted = frame;
+            PaintChannelMax(painted.data(), channel, in.data(), w, h);
+            std::vector<uint8_t> expected = frame;
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                uint8_t& value = expected[3 * i + channel];
+                value = std::max(value, in[i]);
+            }
+            EXPECT_EQ(painted, expected) << w << "x" << h << " channel " << channel;
+        }
+    }
 }
 
 TEST(PlaneOps, PixelwiseOperations) {

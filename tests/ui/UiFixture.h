@@ -80,6 +80,9 @@ protected:
                 return std::make_unique<CQuarterSource>(m_live);
             };
         }
+        if (m_sourceMaker) {
+            options.devices.sourceFactory = [this](const std::string&) { return m_sourceMaker(); };
+        }
         m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
         m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
         m_window->SetScreenSize([screen] { return screen; });
@@ -110,6 +113,8 @@ protected:
     CManualClock m_clock;
     CQtNotifier m_notifier;
     std::atomic<bool> m_live{true};
+    // When set, every device's source comes from it.
+    std::function<std::unique_ptr<CCaptureSource>()> m_sourceMaker;
     CManualPacer* m_pacer = nullptr;
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CMainWindow> m_window;
