@@ -1,4 +1,5 @@
 #include "ui/AlertTypePage.h"
+#include "ui/FieldLabel.h"
 
 #include "app/MainDlg.h"
 #include "base/AppName.h"
@@ -57,17 +58,6 @@ QWidget* Page(QFormLayout*& form, QWidget* parent) {
     form = new QFormLayout;
     layout->addLayout(form);
     return page;
-}
-
-void AddRow(QFormLayout* form, const QString& label, QWidget* field, QLayout* row = nullptr) {
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setBuddy(field);
-    field->setAccessibleName(QString(label).remove('&'));
-    if (row != nullptr) {
-        form->addRow(text, row);
-    } else {
-        form->addRow(text, field);
-    }
 }
 
 QLineEdit* Edit(QWidget* parent, bool password = false) {
@@ -216,7 +206,7 @@ QWidget* CAlertTypePage::MakeSoundPage() {
     m_wavBrowse = Button("&Browse...", "Browse for the WAV file", page);
     fileRow->addWidget(m_wavFile, 1);
     fileRow->addWidget(m_wavBrowse);
-    AddRow(form, "&File", m_wavFile, fileRow);
+    AddFieldRow(form, "&File", m_wavFile, fileRow);
     m_wavFile->setAccessibleName("WAV file path");
     connect(m_soundSource, &QButtonGroup::idToggled, this, [this] { UpdateEnabling(); });
     connect(m_wavBrowse, &QPushButton::clicked, this, [this] {
@@ -237,7 +227,7 @@ QWidget* CAlertTypePage::MakeSnapshotPage() {
     auto* browse = Button("&Browse...", "Browse for the data directory", page);
     row->addWidget(m_dataDirectory, 1);
     row->addWidget(browse);
-    AddRow(form, "&Data Directory", m_dataDirectory, row);
+    AddFieldRow(form, "&Data Directory", m_dataDirectory, row);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString folder =
             m_pickFolder("Select the Data Directory", m_dataDirectory->text(), QString());
@@ -253,25 +243,25 @@ QWidget* CAlertTypePage::MakeEmailPage() {
     QFormLayout* form = nullptr;
     QWidget* page = Page(form, m_stack);
     m_mailServer = Edit(page);
-    AddRow(form, "Mail &Server Address", m_mailServer);
+    AddFieldRow(form, "Mail &Server Address", m_mailServer);
     m_mailPort = Port(page);
-    AddRow(form, "&Port", m_mailPort);
+    AddFieldRow(form, "&Port", m_mailPort);
     m_mailSender = Edit(page);
-    AddRow(form, "S&ender Email Address", m_mailSender);
+    AddFieldRow(form, "S&ender Email Address", m_mailSender);
     m_mailPassword = Edit(page, true);
-    AddRow(form, "Pass&word", m_mailPassword);
+    AddFieldRow(form, "Pass&word", m_mailPassword);
     m_mailAuthType = Choice({"NoLogin", "MD5", "Auth", "Plain"}, page);
-    AddRow(form, "Mail &Authorization Type", m_mailAuthType);
+    AddFieldRow(form, "Mail &Authorization Type", m_mailAuthType);
     m_mailRecipient = Edit(page);
-    AddRow(form, "&Recipient Email Address:", m_mailRecipient);
+    AddFieldRow(form, "&Recipient Email Address:", m_mailRecipient);
     m_mailAttachment = Choice({"Image", "Video"}, page);
-    AddRow(form, "Email Ata&chment Content", m_mailAttachment);
+    AddFieldRow(form, "Email Ata&chment Content", m_mailAttachment);
     m_mailVideoDuration = Seconds(kSentVideoSeconds, page);
-    AddRow(form, "&Video Duration (seconds)", m_mailVideoDuration);
+    AddFieldRow(form, "&Video Duration (seconds)", m_mailVideoDuration);
     m_mailMessage = new QPlainTextEdit(page);
     m_mailMessage->setTabChangesFocus(true);
     m_mailMessage->setMaximumHeight(70);
-    AddRow(form, "&Message", m_mailMessage);
+    AddFieldRow(form, "&Message", m_mailMessage);
     connect(m_mailAttachment, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabling(); });
     AddTestRow(kEmail, page, [this] { TestEmail(); });
     return page;
@@ -282,7 +272,7 @@ QWidget* CAlertTypePage::MakeUrlPage() {
     QWidget* page = Page(form, m_stack);
     m_url = Edit(page);
     m_url->setPlaceholderText("http://");
-    AddRow(form, "&Url Address", m_url);
+    AddFieldRow(form, "&Url Address", m_url);
     AddTestRow(kUrl, page, [this] { TestUrl(); });
     return page;
 }
@@ -295,9 +285,9 @@ QWidget* CAlertTypePage::MakeRunExePage() {
     auto* browse = Button("&Browse...", "Browse for the program", page);
     row->addWidget(m_exePath, 1);
     row->addWidget(browse);
-    AddRow(form, "&File Path", m_exePath, row);
+    AddFieldRow(form, "&File Path", m_exePath, row);
     m_exeParams = Edit(page);
-    AddRow(form, "&Parameters of the file", m_exeParams);
+    AddFieldRow(form, "&Parameters of the file", m_exeParams);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString file = m_pickFile("Select the program", m_exePath->text(), kProgramFilter);
         if (!file.isEmpty()) {
@@ -312,25 +302,25 @@ QWidget* CAlertTypePage::MakeFtpPage() {
     QFormLayout* form = nullptr;
     QWidget* page = Page(form, m_stack);
     m_ftpServer = Edit(page);
-    AddRow(form, "Ftp &Server Address", m_ftpServer);
+    AddFieldRow(form, "Ftp &Server Address", m_ftpServer);
     m_ftpPort = Port(page);
-    AddRow(form, "Ftp &Port", m_ftpPort);
+    AddFieldRow(form, "Ftp &Port", m_ftpPort);
     m_ftpUser = Edit(page);
-    AddRow(form, "Ftp &User Name", m_ftpUser);
+    AddFieldRow(form, "Ftp &User Name", m_ftpUser);
     m_ftpPassword = Edit(page, true);
-    AddRow(form, "Pass&word", m_ftpPassword);
+    AddFieldRow(form, "Pass&word", m_ftpPassword);
     m_ftpDir = Edit(page);
-    AddRow(form, "Ftp Server &Dir:", m_ftpDir);
+    AddFieldRow(form, "Ftp Server &Dir:", m_ftpDir);
     m_ftpFileType = Choice({"Image", "Video"}, page);
-    AddRow(form, "File T&ype", m_ftpFileType);
+    AddFieldRow(form, "File T&ype", m_ftpFileType);
     m_ftpVideoDuration = Seconds(kSentVideoSeconds, page);
-    AddRow(form, "&Video Duration (seconds)", m_ftpVideoDuration);
+    AddFieldRow(form, "&Video Duration (seconds)", m_ftpVideoDuration);
     m_ftpUsePrefix =
         new QCheckBox("Using the following prefix when uploading the snapshot file", page);
     m_ftpUsePrefix->setAccessibleName(m_ftpUsePrefix->text());
     form->addRow(m_ftpUsePrefix);
     m_ftpPrefix = Edit(page);
-    AddRow(form, "Pr&efix", m_ftpPrefix);
+    AddFieldRow(form, "Pr&efix", m_ftpPrefix);
     connect(m_ftpUsePrefix, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
     connect(m_ftpFileType, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabling(); });
     AddTestRow(kFtp, page, [this] { TestFtp(); });
@@ -341,7 +331,7 @@ QWidget* CAlertTypePage::MakeVideoPage() {
     QFormLayout* form = nullptr;
     QWidget* page = Page(form, m_stack);
     m_videoDuration = Seconds(kVideoClipSeconds, page);
-    AddRow(form, "Video &Clip Duration:", m_videoDuration);
+    AddFieldRow(form, "Video &Clip Duration:", m_videoDuration);
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }

@@ -1,4 +1,5 @@
 #include "ui/CameraAlertPeriodPage.h"
+#include "ui/FieldLabel.h"
 
 #include "config/CameraData.h"
 #include "forms/WeekdayWindowModel.h"
@@ -37,18 +38,6 @@ constexpr int kKindWeekly = 2;
 constexpr int kKindCycleOfHours = 3;
 constexpr int kKindCycleOfMinutes = 4;
 
-QLabel* Label(const QString& text, QWidget* field) {
-    auto* label = new QLabel(text, field->parentWidget());
-    label->setBuddy(field);
-    QString name = text;
-    name.remove('&');
-    if (name.endsWith(':')) {
-        name.chop(1);
-    }
-    field->setAccessibleName(name);
-    return label;
-}
-
 } // namespace
 
 CCameraAlertPeriodPage::CCameraAlertPeriodPage(QWidget* parent) : QWidget(parent) {
@@ -84,18 +73,18 @@ CCameraAlertPeriodPage::CCameraAlertPeriodPage(QWidget* parent) : QWidget(parent
     m_minute->setRange(0, 59);
     m_every = new QComboBox(m_fireByPeriod);
     m_every->setObjectName("periodEvery");
-    period->addWidget(Label("&Period:", m_kind), 2, 0);
+    period->addWidget(FieldLabel("&Period:", m_kind), 2, 0);
     period->addWidget(m_kind, 2, 1);
-    period->addWidget(Label("&Every:", m_every), 2, 2);
+    period->addWidget(FieldLabel("&Every:", m_every), 2, 2);
     period->addWidget(m_every, 2, 3);
-    period->addWidget(Label("&Day:", m_day), 3, 0);
+    period->addWidget(FieldLabel("&Day:", m_day), 3, 0);
     period->addWidget(m_day, 3, 1);
     auto* time = new QHBoxLayout;
     time->addWidget(m_hour);
     time->addWidget(new QLabel(":", m_fireByPeriod));
     time->addWidget(m_minute);
     time->addStretch(1);
-    period->addWidget(Label("&Time (hour : minute):", m_hour), 3, 2);
+    period->addWidget(FieldLabel("&Time (hour : minute):", m_hour), 3, 2);
     period->addLayout(time, 3, 3);
     m_minute->setAccessibleName("Minute");
     layout->addWidget(m_fireByPeriod);

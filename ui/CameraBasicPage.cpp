@@ -1,4 +1,5 @@
 #include "ui/CameraBasicPage.h"
+#include "ui/FieldLabel.h"
 
 #include "config/CameraData.h"
 
@@ -9,22 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-namespace {
-
-// A form row whose label names the field for the keyboard and for readers.
-void AddRow(QFormLayout* form, const QString& label, QWidget* field) {
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setBuddy(field);
-    QString name = label;
-    name.remove('&');
-    if (name.endsWith(':')) {
-        name.chop(1);
-    }
-    field->setAccessibleName(name);
-    form->addRow(text, field);
-}
-
-} // namespace
+namespace {} // namespace
 
 const std::vector<std::pair<QString, int>>& CCameraBasicPage::Orientations() {
     static const std::vector<std::pair<QString, int>> kOrientations = {
@@ -39,44 +25,44 @@ CCameraBasicPage::CCameraBasicPage(QWidget* parent) : QWidget(parent) {
 
     m_name = new QLineEdit(this);
     m_name->setObjectName("name");
-    AddRow(form, "&Name:", m_name);
+    AddFieldRow(form, "&Name:", m_name);
     m_type = new QLabel(this);
     m_type->setObjectName("type");
     m_type->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    AddRow(form, "Camera type:", m_type);
+    AddFieldRow(form, "Camera type:", m_type);
 
     m_device = new QLineEdit(this);
     m_device->setObjectName("device");
     m_device->setReadOnly(true);
-    AddRow(form, "De&vice:", m_device);
+    AddFieldRow(form, "De&vice:", m_device);
     m_url = new QLineEdit(this);
     m_url->setObjectName("url");
     m_url->setPlaceholderText("http://192.168.1.20:8080/snapshot.jpg");
-    AddRow(form, "&URL:", m_url);
+    AddFieldRow(form, "&URL:", m_url);
     m_port = new QSpinBox(this);
     m_port->setObjectName("port");
     m_port->setRange(1, 65535);
-    AddRow(form, "&Port:", m_port);
+    AddFieldRow(form, "&Port:", m_port);
     m_user = new QLineEdit(this);
     m_user->setObjectName("user");
-    AddRow(form, "U&ser name:", m_user);
+    AddFieldRow(form, "U&ser name:", m_user);
     m_password = new QLineEdit(this);
     m_password->setObjectName("password");
     m_password->setEchoMode(QLineEdit::Password);
-    AddRow(form, "Pass&word:", m_password);
+    AddFieldRow(form, "Pass&word:", m_password);
 
     m_enabled = new QCheckBox("Show and watch this camera", this);
     m_enabled->setObjectName("enabled");
-    AddRow(form, "Vie&w:", m_enabled);
+    AddFieldRow(form, "Vie&w:", m_enabled);
     m_orientation = new QComboBox(this);
     m_orientation->setObjectName("orientation");
     for (const auto& [label, value] : Orientations()) {
         m_orientation->addItem(label, value);
     }
-    AddRow(form, "&Orientation:", m_orientation);
+    AddFieldRow(form, "&Orientation:", m_orientation);
     m_created = new QLabel(this);
     m_created->setObjectName("createdTime");
-    AddRow(form, "Created Time:", m_created);
+    AddFieldRow(form, "Created Time:", m_created);
 }
 
 void CCameraBasicPage::Load(const CCameraData& camera) {

@@ -1,4 +1,5 @@
 #include "ui/EventDialog.h"
+#include "ui/FieldLabel.h"
 
 #include "app/UserNotifier.h"
 #include "base/AppName.h"
@@ -12,21 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* Label(const QString& text, QWidget* field) {
-    auto* label = new QLabel(text, field->parentWidget());
-    label->setBuddy(field);
-    QString name = text;
-    name.remove('&');
-    if (name.endsWith(':')) {
-        name.chop(1);
-    }
-    field->setAccessibleName(name);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 CEventDialog::CEventDialog(CUserNotifier& notifier, const QString& title, TakeFn take,
                            QWidget* parent)
@@ -40,17 +27,17 @@ CEventDialog::CEventDialog(CUserNotifier& notifier, const QString& title, TakeFn
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat("yyyy-MM-dd");
     m_date->setDateRange(QDate(1000, 1, 1), QDate(9999, 12, 31));
-    form->addRow(Label("&Date:", m_date), m_date);
+    form->addRow(FieldLabel("&Date:", m_date), m_date);
     m_time = new QTimeEdit(QTime(QTime::currentTime().hour(), QTime::currentTime().minute()), this);
     m_time->setObjectName("eventTime");
     m_time->setDisplayFormat("HH:mm");
-    form->addRow(Label("&Time:", m_time), m_time);
+    form->addRow(FieldLabel("&Time:", m_time), m_time);
     m_event = new QComboBox(this);
     m_event->setObjectName("eventKind");
     for (const char* event : kOfferedSchedulerEvents) {
         m_event->addItem(event);
     }
-    form->addRow(Label("&Event:", m_event), m_event);
+    form->addRow(FieldLabel("&Event:", m_event), m_event);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {

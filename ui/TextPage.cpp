@@ -1,4 +1,5 @@
 #include "ui/TextPage.h"
+#include "ui/FieldLabel.h"
 
 #include "app/MainDlg.h"
 #include "media/Codec.h"
@@ -37,12 +38,6 @@ QComboBox* Choice(const QStringList& items, const QString& name, QWidget* parent
     box->addItems(items);
     box->setAccessibleName(name);
     return box;
-}
-
-void AddRow(QFormLayout* form, const QString& label, QWidget* field) {
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setBuddy(field);
-    form->addRow(text, field);
 }
 
 // A value outside the list shows no choice, and is kept on save.
@@ -85,26 +80,26 @@ CTextPage::CTextPage(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dl
     dateTime->addStretch();
     captionForm->addRow(dateTime);
     m_dateTimePos = Choice(kPositions, "Date and Time Position", caption);
-    AddRow(captionForm, "Date and Time &Position", m_dateTimePos);
+    AddFieldRow(captionForm, "Date and Time &Position", m_dateTimePos);
     m_showMessage = Check("Display &Message", caption);
     captionForm->addRow(m_showMessage);
     m_message = new QLineEdit(caption);
     m_message->setAccessibleName("Message");
-    AddRow(captionForm, "M&essage", m_message);
+    AddFieldRow(captionForm, "M&essage", m_message);
     m_messagePos = Choice(kPositions, "Message Position", caption);
-    AddRow(captionForm, "Message P&osition", m_messagePos);
+    AddFieldRow(captionForm, "Message P&osition", m_messagePos);
     m_fontButton = new QPushButton("&Settings...", caption);
     m_fontButton->setAccessibleName("Font Settings");
     m_fontButton->setAutoDefault(false);
-    AddRow(captionForm, "Font", m_fontButton);
+    AddFieldRow(captionForm, "Font", m_fontButton);
     left->addWidget(caption);
 
     auto* video = new QGroupBox("Video and Snapshot", this);
     auto* videoForm = new QFormLayout(video);
     m_videoSize = Choice(kSizes, "Video Size", video);
-    AddRow(videoForm, "&Video Size", m_videoSize);
+    AddFieldRow(videoForm, "&Video Size", m_videoSize);
     m_snapshotSize = Choice(kSizes, "Snapshot Size", video);
-    AddRow(videoForm, "Snaps&hot Size", m_snapshotSize);
+    AddFieldRow(videoForm, "Snaps&hot Size", m_snapshotSize);
     auto* codecRow = new QHBoxLayout;
     m_codec = new QLineEdit(video);
     m_codec->setReadOnly(true);
@@ -130,7 +125,7 @@ CTextPage::CTextPage(CMainDlg& dlg, QWidget* parent) : QWidget(parent), m_dlg(dl
     m_preEventSeconds->setRange(kPreEventMin, kPreEventMax);
     m_preEventSeconds->setSuffix(" s");
     m_preEventSeconds->setAccessibleName("Pre-event seconds");
-    AddRow(preForm, "Pre-event seconds", m_preEventSeconds);
+    AddFieldRow(preForm, "Pre-event seconds", m_preEventSeconds);
     preForm->addRow(new QLabel("For recordings started by:", preEvent));
     auto* kinds = new QHBoxLayout;
     m_preEventMotion = Check("Motion", preEvent);

@@ -130,7 +130,7 @@ TEST_F(AlertTypePageTest, SavesWhatTheUserChanged) {
     Control<QCheckBox>(page, "Using the following prefix when uploading the snapshot file")
         ->click();
     EXPECT_TRUE(Control<QLineEdit>(page, "Prefix")->isEnabled());
-    Control<QComboBox>(page, "Video Clip Duration:")->setCurrentText("120");
+    Control<QComboBox>(page, "Video Clip Duration")->setCurrentText("120");
 
     CCameraData saved;
     page.Save(saved);
@@ -301,7 +301,7 @@ TEST_F(AlertTypePageTest, MailTestReachesTheServerAndReportsTheOutcome) {
     Control<QLineEdit>(page, "Sender Email Address")->setText("cam@vigilo.test");
     Control<QLineEdit>(page, "Password")->setText("secret");
     Control<QComboBox>(page, "Mail Authorization Type")->setCurrentText("Auth");
-    Control<QLineEdit>(page, "Recipient Email Address:")->setText("alice@example.test");
+    Control<QLineEdit>(page, "Recipient Email Address")->setText("alice@example.test");
     test->click();
     // The page waits without blocking; the button comes back with the outcome.
     EXPECT_FALSE(test->isEnabled());
