@@ -15,6 +15,7 @@
 #include "ui/DevicePreviewDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtLoopAdapter.h"
+#include "ui/UiFixture.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -61,27 +62,12 @@ public:
     std::deque<bool> m_answers;
 };
 
-class CameraDialogsTest : public ::testing::Test {
+class CameraDialogsTest : public UiFixture {
 protected:
-    CameraDialogsTest() {
-        TestApplication();
-        EnsureGuiApplication();
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
-    }
-    ~CameraDialogsTest() override {
-        if (m_dlg && !m_dlg->IsClosed()) {
-            m_dlg->Exit(false);
-        }
-        if (m_dlg) {
-            m_dlg->SetWindowHost(nullptr);
-        }
-        m_adapter.reset();
-        m_window.reset();
-        m_dlg.reset();
-        std::filesystem::remove_all(m_folder);
-    }
+    CameraDialogsTest() { m_clock.SetLocal(2026, 3, 5, 9, 7, 2); }
+    ~CameraDialogsTest() override { Shutdown(); }
+
+    CUserNotifier& Notifier() override { return m_notifier; }
 
     // Stores the cameras (alerts off), then makes the controller and its window.
     void Make(const std::vector<CCameraData>& cameras) {
@@ -96,38 +82,7 @@ protected:
             file.m_sysData.m_general.m_showWelcome = 0;
             ASSERT_EQ(file.Store(), 1);
         }
-        SMainDlgOptions options;
-        options.programFolder = m_folder.string();
-        options.demo = true;
-        options.autostartConfigHome = (m_folder / "config").string();
-        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo,
-                                          int* errorCode) {
-            return ScanCaptureDevices(table, {}, withDemo, errorCode);
-        };
-        options.devices.displayClock = [this] {
-            auto pacer = std::make_unique<CManualPacer>();
-            m_pacer = pacer.get();
-            return std::make_unique<CPeriodicThread>(std::move(pacer));
-        };
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
-        m_window->SetScreenSize([] { return SScreenSize{1280, 1024}; });
-        m_dlg->SetWindowHost(m_window.get());
-        m_adapter = std::make_unique<CQtLoopAdapter>(m_dlg->Loop());
-        m_dlg->Initialize();
-        Settle();
-    }
-
-    void Settle() {
-        ProcessEventsUntil([this] { return m_dlg->Loop().PendingCount() == 0; });
-        QCoreApplication::processEvents();
-    }
-
-    void DisplayTick() {
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        m_pacer->Tick();
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        Settle();
+        UiFixture::Make();
     }
 
     CCameraManagerDialog* OpenManager() {
@@ -172,16 +127,7 @@ protected:
         wizard.DeviceList()->setCurrentItem(found.first());
     }
 
-    std::filesystem::path m_folder =
-        std::filesystem::temp_directory_path() /
-        ("vigilo-camdlg-" + std::to_string(getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    CManualClock m_clock;
     CAnsweringNotifier m_notifier;
-    CManualPacer* m_pacer = nullptr;
-    std::unique_ptr<CMainDlg> m_dlg;
-    std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<CQtLoopAdapter> m_adapter;
 };
 
 // A camera on Demo Camera `scene`, named as the scan names the device.

@@ -14,6 +14,7 @@
 #include "support/ManualTickPacer.h"
 #include "ui/MainWindow.h"
 #include "ui/QtLoopAdapter.h"
+#include "ui/UiFixture.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,40 +70,25 @@ public:
     bool m_answer = true;
 };
 
-class CameraSettingsFixture : public ::testing::Test {
+class CameraSettingsFixture : public UiFixture {
 protected:
-    CameraSettingsFixture() {
-        TestApplication();
-        EnsureGuiApplication();
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
-    }
-    ~CameraSettingsFixture() override {
-        if (m_dlg && !m_dlg->IsClosed()) {
-            m_dlg->Exit(false);
-        }
-        if (m_dlg) {
-            m_dlg->SetWindowHost(nullptr);
-        }
-        m_adapter.reset();
-        m_window.reset();
-        m_dlg.reset();
-        std::filesystem::remove_all(m_folder);
+    CameraSettingsFixture() { m_clock.SetLocal(2026, 3, 5, 9, 7, 2); }
+    ~CameraSettingsFixture() override { Shutdown(); }
+
+    CUserNotifier& Notifier() override { return m_notifier; }
+    void AdjustOptions(SMainDlgOptions& options) override {
+        options.devices.sourceFactory = [this](const std::string&) {
+            return std::make_unique<CBlockSource>(m_blockLevel, m_blockRows);
+        };
+        options.localAlerts = [this] {
+            SLocalAlertPlatform platform;
+            auto sound = std::make_unique<CFakeSoundOutput>();
+            m_sound = sound.get();
+            platform.soundOutput = std::move(sound);
+            return platform;
+        };
     }
 
-    static std::filesystem::path TestFolder() {
-        return std::filesystem::temp_directory_path() /
-               ("vigilo-camset-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-
-    void StoreConfig(const std::function<void(CSysData&)>& edit) {
-        CSysDataFile file(m_folder.string(), false);
-        ASSERT_EQ(file.Load(), 1);
-        edit(file.m_sysData);
-        ASSERT_EQ(file.Store(), 1);
-    }
     CSysData StoredConfig() const {
         CSysDataFile file(m_folder.string(), false);
         EXPECT_EQ(file.Load(), 1);
@@ -118,50 +104,7 @@ protected:
                 sys.AddCamera(camera);
             }
         });
-        SMainDlgOptions options;
-        options.programFolder = m_folder.string();
-        options.demo = true;
-        options.autostartConfigHome = (m_folder / "config").string();
-        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo,
-                                          int* errorCode) {
-            return ScanCaptureDevices(table, {}, withDemo, errorCode);
-        };
-        options.devices.displayClock = [this] {
-            auto pacer = std::make_unique<CManualPacer>();
-            m_pacer = pacer.get();
-            return std::make_unique<CPeriodicThread>(std::move(pacer));
-        };
-        options.devices.sourceFactory = [this](const std::string&) {
-            return std::make_unique<CBlockSource>(m_blockLevel, m_blockRows);
-        };
-        options.localAlerts = [this] {
-            SLocalAlertPlatform platform;
-            auto sound = std::make_unique<CFakeSoundOutput>();
-            m_sound = sound.get();
-            platform.soundOutput = std::move(sound);
-            return platform;
-        };
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
-        m_window->SetScreenSize([] { return SScreenSize{1280, 1024}; });
-        m_dlg->SetWindowHost(m_window.get());
-        m_adapter = std::make_unique<CQtLoopAdapter>(m_dlg->Loop());
-        m_dlg->Initialize();
-        Settle();
-    }
-
-    void Settle() {
-        ProcessEventsUntil([this] { return m_dlg->Loop().PendingCount() == 0; });
-        QCoreApplication::processEvents();
-    }
-
-    // One tick of the display clock: every refreshed device grabs a picture.
-    void DisplayTick() {
-        ASSERT_NE(m_pacer, nullptr);
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        m_pacer->Tick();
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        Settle();
+        UiFixture::Make();
     }
 
     std::vector<std::string> LogTexts() const {
@@ -172,14 +115,8 @@ protected:
         return texts;
     }
 
-    std::filesystem::path m_folder = TestFolder();
-    CManualClock m_clock;
     CAnsweringNotifier m_notifier;
     std::atomic<int> m_blockLevel{90};
     std::atomic<int> m_blockRows{0};
-    CManualPacer* m_pacer = nullptr;
     CFakeSoundOutput* m_sound = nullptr;
-    std::unique_ptr<CMainDlg> m_dlg;
-    std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<CQtLoopAdapter> m_adapter;
 };

@@ -11,6 +11,7 @@
 #include "media/GuiApplication.h"
 #include "support/ManualTickPacer.h"
 #include "ui/QtLoopAdapter.h"
+#include "ui/UiFixture.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,39 +51,16 @@ public:
     bool m_succeeds = true;
 };
 
-class PageFixture : public ::testing::Test {
+class PageFixture : public UiFixture {
 protected:
     PageFixture() {
-        TestApplication();
-        EnsureGuiApplication();
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_withWindow = false;
         m_clock.SetLocal(2026, 3, 5, 9, 7, 2);
     }
-    ~PageFixture() override {
-        if (m_dlg && !m_dlg->IsClosed()) {
-            m_dlg->Exit(false);
-        }
-        m_adapter.reset();
-        m_dlg.reset();
-        std::filesystem::remove_all(m_folder);
-    }
+    ~PageFixture() override { Shutdown(); }
 
-    // A controller over one Demo Camera in slot 0, with a frame in its buffer.
-    void Make() {
-        SMainDlgOptions options;
-        options.programFolder = m_folder.string();
-        options.demo = true;
-        options.autostartConfigHome = (m_folder / "config").string();
-        options.devices.platformScan = [](SCaptureDeviceInfo(&table)[kSlotCount], bool withDemo,
-                                          int* errorCode) {
-            return ScanCaptureDevices(table, {}, withDemo, errorCode);
-        };
-        options.devices.displayClock = [this] {
-            auto pacer = std::make_unique<CManualPacer>();
-            m_pacer = pacer.get();
-            return std::make_unique<CPeriodicThread>(std::move(pacer));
-        };
+    CUserNotifier& Notifier() override { return m_notifier; }
+    void AdjustOptions(SMainDlgOptions& options) override {
         options.localAlerts = [this] {
             SLocalAlertPlatform platform;
             platform.freeSpace = std::make_unique<CFakeFreeSpace>(int64_t{1} << 40);
@@ -97,20 +75,12 @@ protected:
             platform.launcher = std::move(launcher);
             return platform;
         };
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        m_adapter = std::make_unique<CQtLoopAdapter>(m_dlg->Loop());
-        m_dlg->Initialize();
-        Settle();
-        ASSERT_NE(m_pacer, nullptr);
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        m_pacer->Tick();
-        ASSERT_TRUE(m_pacer->WaitIdle());
-        Settle();
     }
 
-    void Settle() {
-        ProcessEventsUntil([this] { return m_dlg->Loop().PendingCount() == 0; });
-        QCoreApplication::processEvents();
+    // A controller over one Demo Camera in slot 0, with a frame in its buffer.
+    void Make() {
+        UiFixture::Make();
+        DisplayTick();
     }
 
     bool Logged(const std::string& text) const {
@@ -122,16 +92,8 @@ protected:
         return false;
     }
 
-    std::filesystem::path m_folder =
-        std::filesystem::temp_directory_path() /
-        ("vigilo-pages-" + std::to_string(getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    CManualClock m_clock;
     CRecordingNotifier m_notifier;
-    CManualPacer* m_pacer = nullptr;
     CFakeSoundOutput* m_sound = nullptr;
     CFakeUrlOpener* m_opener = nullptr;
     CFakeLauncher* m_launcher = nullptr;
-    std::unique_ptr<CMainDlg> m_dlg;
-    std::unique_ptr<CQtLoopAdapter> m_adapter;
 };

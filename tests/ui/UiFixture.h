@@ -28,6 +28,13 @@ protected:
         std::filesystem::create_directories(m_folder);
     }
     ~UiFixture() override {
+        Shutdown();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // Ends the controller and the window. A fixture with a notifier of its own
+    // calls it first thing in its destructor, while that notifier still lives.
+    void Shutdown() {
         if (m_dlg && !m_dlg->IsClosed()) {
             m_dlg->Exit(false);
         }
@@ -37,8 +44,12 @@ protected:
         m_adapter.reset();
         m_window.reset();
         m_dlg.reset();
-        std::filesystem::remove_all(m_folder);
     }
+
+    // Where the controller's boxes go; fixtures that answer them give their own.
+    virtual CUserNotifier& Notifier() { return m_notifier; }
+    // A fixture's own stand-ins (sources, alert platform) go in here.
+    virtual void AdjustOptions(SMainDlgOptions& options) { (void)options; }
 
     static std::filesystem::path TestFolder() {
         return std::filesystem::temp_directory_path() /
@@ -83,11 +94,14 @@ protected:
         if (m_sourceMaker) {
             options.devices.sourceFactory = [this](const std::string&) { return m_sourceMaker(); };
         }
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
-        m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
-        m_window->SetScreenSize([screen] { return screen; });
-        m_notifier.SetParent(m_window.get());
-        m_dlg->SetWindowHost(m_window.get());
+        AdjustOptions(options);
+        m_dlg = std::make_unique<CMainDlg>(options, m_clock, Notifier());
+        if (m_withWindow) {
+            m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
+            m_window->SetScreenSize([screen] { return screen; });
+            m_notifier.SetParent(m_window.get());
+            m_dlg->SetWindowHost(m_window.get());
+        }
         m_adapter = std::make_unique<CQtLoopAdapter>(m_dlg->Loop());
         m_dlg->Initialize();
         Settle();
@@ -106,7 +120,9 @@ protected:
         m_pacer->Tick();
         ASSERT_TRUE(m_pacer->WaitIdle());
         Settle();
-        m_window->RefreshViews(true);
+        if (m_window) {
+            m_window->RefreshViews(true);
+        }
     }
 
     std::filesystem::path m_folder = TestFolder();
@@ -115,6 +131,8 @@ protected:
     std::atomic<bool> m_live{true};
     // When set, every device's source comes from it.
     std::function<std::unique_ptr<CCaptureSource>()> m_sourceMaker;
+    // Off: the controller runs without its window (pages tested on their own).
+    bool m_withWindow = true;
     CManualPacer* m_pacer = nullptr;
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CMainWindow> m_window;
