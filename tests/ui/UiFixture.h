@@ -83,7 +83,8 @@ protected:
         if (m_sourceMaker) {
             options.devices.sourceFactory = [this](const std::string&) { return m_sourceMaker(); };
         }
-        m_dlg = std::make_unique<CMainDlg>(options, m_clock, m_notifier);
+        m_dlg = std::make_unique<CMainDlg>(options, m_clock,
+                                           m_useNotifier != nullptr ? *m_useNotifier : m_notifier);
         m_window = std::make_unique<CMainWindow>(*m_dlg, (m_folder / "window.ini").string());
         m_window->SetScreenSize([screen] { return screen; });
         m_notifier.SetParent(m_window.get());
@@ -112,6 +113,8 @@ protected:
     std::filesystem::path m_folder = TestFolder();
     CManualClock m_clock;
     CQtNotifier m_notifier;
+    // When set before Make(), the controller's boxes and questions go here.
+    CUserNotifier* m_useNotifier = nullptr;
     std::atomic<bool> m_live{true};
     // When set, every device's source comes from it.
     std::function<std::unique_ptr<CCaptureSource>()> m_sourceMaker;
