@@ -4,12 +4,14 @@
 #include "app/CameraSettingsCheck.h"
 #include "app/ClipRecorder.h"
 #include "app/ExitConfirmation.h"
+#include "app/GeneralSettingsCheck.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "base/PathJoin.h"
 #include "media/Snapshot.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -96,6 +98,12 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     // A motion alert lights its slot's motion mark.
     m_dispatch.RuleHooks().motionStarted = [this](int slot) {
         m_loop.Post(kMsgStatusIconFirst + CViewState::kStatusIconMotion, 0, slot);
+        // The notice comes after the alerts ran, with the snapshot they took.
+        if (m_sysDataFile.m_sysData.m_general.m_showNotification == 1 && slot >= 0 &&
+            slot < kSlotCount) {
+            m_snapshotBeforeMotion[slot] = m_localAlerts.Actions().LastSnapshotPath(slot);
+            m_loop.Post(kMsgMotionNotice, 0, slot);
+        }
     };
     m_networkAlerts.Alerts().SetRecorder(m_clipRecorder.get());
     // The dispatcher's e-mail and FTP alerts run on the job workers; their
@@ -165,6 +173,21 @@ void CMainDlg::RegisterRoutes() {
         }
         return 0L;
     });
+    m_router.Add(kMsgGeneralSettings, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowGeneralSettings();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgHelp, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowHelp();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgMotionNotice, [this](intptr_t, intptr_t lParam) {
+        return MotionNotice(static_cast<int>(lParam));
+    });
     m_router.Add(kMsgAddCameraWizard, [this](intptr_t, intptr_t) {
         if (m_host != nullptr) {
             m_host->ShowAddCameraWizard();
@@ -232,6 +255,55 @@ void CMainDlg::ApplyBackupSettings(const CBackupSetData& settings) {
     m_sysDataFile.m_sysData.m_backup = settings;
     m_sysDataFile.Store();
     m_backup.SettingsChanged();
+}
+
+std::string CMainDlg::ApplyGeneralSettings(const CGeneralData& settings) {
+    std::string problems = CheckGeneralSettings(settings);
+    if (problems.empty()) {
+        // The next file goes to the new folders, so they exist before it.
+        problems = CreateGeneralFolders(settings);
+    }
+    if (!problems.empty()) {
+        return problems;
+    }
+    {
+        // The recording clock reads the free-space settings and the video folder.
+        std::unique_lock<std::mutex> hold = m_recording.HoldRecordingClock();
+        m_sysDataFile.m_sysData.m_general = settings;
+    }
+    // The entry follows the box on every apply, not only on a change: a
+    // stored 1 then has effect also where a copied settings file says 1 but
+    // this machine has no entry yet, and the entry gets the current path.
+    m_sysDataFile.m_sysData.m_general.m_startWithWindows = settings.m_startWithWindows != 0 ? 0 : 1;
+    ApplyStartWithSystem(settings.m_startWithWindows);
+    m_sysDataFile.Store();
+    return "";
+}
+
+long CMainDlg::MotionNotice(int slot) {
+    if (slot < 0 || slot >= kSlotCount || m_host == nullptr ||
+        m_sysDataFile.m_sysData.m_general.m_showNotification != 1) {
+        return -1;
+    }
+    const CCameraData* camera =
+        m_sysDataFile.m_sysData.FindCamera(m_cameras.Slots().CameraAt(slot));
+    if (camera == nullptr) {
+        return -1;
+    }
+    SMotionNotice notice;
+    notice.slot = slot;
+    notice.cameraName = camera->m_name;
+    const std::tm local = m_clock.LocalTime();
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    notice.timeText = text;
+    const std::string snapshot = m_localAlerts.Actions().LastSnapshotPath(slot);
+    if (snapshot != m_snapshotBeforeMotion[slot]) {
+        notice.snapshotPath = snapshot;
+    }
+    m_host->ShowMotionNotice(notice);
+    return 0;
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {

@@ -22,6 +22,7 @@
 #include "base/Clock.h"
 #include "config/SysDataFile.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +103,12 @@ public:
     // The backup settings' "OK": stored with the whole file; the backup timer
     // follows the "Enable Backup" box.
     void ApplyBackupSettings(const CBackupSetData& settings);
+    // The general settings' "OK" or "Apply": checked, their folders made,
+    // stored with the whole file, the start-with-system entry made to match
+    // and the running program following at once (folders of the next files,
+    // free-space guards, sweeps and start-up options read the record). Returns
+    // "" or the lines to show (nothing was changed then).
+    std::string ApplyGeneralSettings(const CGeneralData& settings);
     // Whether the recorder still writes this file (the file manager neither
     // removes nor renames it then).
     bool IsFileBeingRecorded(const std::string& path) const;
@@ -145,6 +152,8 @@ public:
 
 private:
     void RegisterRoutes();
+    // The window's notice of a motion alert (message 2262).
+    long MotionNotice(int slot);
     int64_t SettingsTimeNow() const;
     std::vector<std::string> RecordingFiles() const;
 
@@ -175,5 +184,8 @@ private:
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     CWindowHost* m_host = nullptr;
+    // Per slot, the snapshot path before the motion alerts ran, so the notice
+    // shows only a snapshot this alert took.
+    std::array<std::string, kSlotCount> m_snapshotBeforeMotion;
     bool m_closed = false;
 };

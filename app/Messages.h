@@ -75,6 +75,9 @@ enum EMessage : unsigned {
     // Vigilo's own: a backup run on its worker thread ended; its report waits
     // in the backup service.
     kMsgBackupDone = 2256,
+    // Vigilo's own: motion started slot lParam's alerts; once they ran, the
+    // window shows the desktop notification when the user asked for one.
+    kMsgMotionNotice = 2262,
 };
 
 enum ETimer : unsigned {

@@ -1,7 +1,18 @@
 #pragma once
 
+#include <string>
+
 struct SViewMode;
 class COutline;
+
+// What a motion notification tells: the camera, when, and the snapshot the
+// alert took ("" when it took none).
+struct SMotionNotice {
+    int slot = -1;
+    std::string cameraName;
+    std::string timeText;
+    std::string snapshotPath;
+};
 
 struct SScreenSize {
     int width = 0;
@@ -40,6 +51,11 @@ public:
     // The file manager (2199) and the backup settings (2210).
     virtual void ShowFileManager() {}
     virtual void ShowBackupSettings() {}
+    // The general settings (2173) and the manual (2172).
+    virtual void ShowGeneralSettings() {}
+    virtual void ShowHelp() {}
+    // A motion alert started while "Show notification dialog" is on.
+    virtual void ShowMotionNotice(const SMotionNotice& notice) { (void)notice; }
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).

@@ -14,8 +14,10 @@
 #include "ui/CameraManagerDialog.h"
 #include "ui/CameraSettingsDialog.h"
 #include "ui/CameraView.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/DevicePreviewDialog.h"
 #include "ui/FileManDlg.h"
+#include "ui/GeneralSettingsDialog.h"
 #include "ui/Icons.h"
 #include "ui/Look.h"
 #include "ui/MainMenu.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -37,7 +40,10 @@
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -46,6 +52,16 @@ const QColor kSurround = kLookWindow;
 constexpr int kViewBarHeight = 24;
 constexpr int kStatusMs = 6000;
 constexpr int kMonitoringStatusMs = 12000;
+
+// The manual ships with the program's data, as help/index.html; with
+// `orWhereInstalled`, where an installed program keeps it when no data is found.
+std::string InstalledManualPath(bool orWhereInstalled = false) {
+    const std::string shipped = ShippedSysDataFolder(ExecutablePath());
+    if (!shipped.empty()) {
+        return JoinPath(JoinPath(shipped, "help"), "index.html");
+    }
+    return orWhereInstalled ? "/usr/share/vigilo/sysdata/help/index.html" : "";
+}
 
 } // namespace
 
@@ -87,6 +103,15 @@ CMainWindow::CMainWindow(CMainDlg& dlg, std::string settingsFile, QWidget* paren
     connect(cycle, &QAction::toggled, cycleButton, &QToolButton::setChecked);
     connect(cycleButton, &QToolButton::toggled, cycle, &QAction::setChecked);
     MakeTray();
+    m_manualPath = InstalledManualPath();
+    m_helpOpener = [](const std::string& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    };
+    m_notifier = new CDesktopNotifier(QDBusConnection::sessionBus(), this);
+    m_notifier->SetActivate([this](int slot) {
+        RestoreWindow();
+        m_dlg.Loop().Post(kMsgSetCurrentSlot, 0, slot);
+    });
     m_controlsIdle.setSingleShot(true);
     connect(&m_controlsIdle, &QTimer::timeout, this, [this] {
         const bool menuOpen = QApplication::activePopupWidget() != nullptr;
@@ -474,6 +499,53 @@ void CMainWindow::ShowBackupSettings() {
     m_backupSettings->show();
     m_backupSettings->raise();
     m_backupSettings->activateWindow();
+}
+
+CGeneralSettingsDialog* CMainWindow::GeneralSettingsDialog() const {
+    return static_cast<CGeneralSettingsDialog*>(m_generalSettings.data());
+}
+
+void CMainWindow::ShowGeneralSettings() {
+    if (m_generalSettings == nullptr) {
+        auto* general = new CGeneralSettingsDialog(
+            m_dlg.SysData().m_general,
+            [this](const CGeneralData& edited) {
+                std::string problems = m_dlg.ApplyGeneralSettings(edited);
+                if (problems.empty()) {
+                    // The cycling period of the current mode may have changed.
+                    UpdateCycling();
+                }
+                return problems;
+            },
+            m_dlg.Notifier(), this);
+        general->setAttribute(Qt::WA_DeleteOnClose);
+        m_generalSettings = general;
+        CentreOnWindow(general, this);
+    }
+    m_generalSettings->show();
+    m_generalSettings->raise();
+    m_generalSettings->activateWindow();
+}
+
+void CMainWindow::ShowHelp() {
+    std::error_code error;
+    if (m_manualPath.empty() || !std::filesystem::is_regular_file(m_manualPath, error)) {
+        m_dlg.Notifier().Show(kMessageBoxTitle,
+                              "The manual was not found. It is installed as " +
+                                  InstalledManualPath(true) +
+                                  "; \"man vigilo\" shows the manual page.",
+                              CUserNotifier::EIcon::Information);
+        return;
+    }
+    if (!m_helpOpener || !m_helpOpener(m_manualPath)) {
+        m_dlg.Notifier().Show(kMessageBoxTitle,
+                              "No program could open the manual. It is at " + m_manualPath + ".",
+                              CUserNotifier::EIcon::Information);
+    }
+}
+
+void CMainWindow::ShowMotionNotice(const SMotionNotice& notice) {
+    m_notifier->Notify(notice);
 }
 
 void CMainWindow::ShowCameraManager() {

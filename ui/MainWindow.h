@@ -16,6 +16,8 @@
 class CCameraArea;
 class CCameraData;
 class CCameraSettingsDialog;
+class CDesktopNotifier;
+class CGeneralSettingsDialog;
 class CMainDlg;
 class CMainMenu;
 class CStatusLine;
@@ -51,6 +53,14 @@ public:
     QDialog* PreviewDialog() const { return m_preview; }
     QDialog* FileManagerDialog() const { return m_fileManager; }
     QDialog* BackupSettingsDialog() const { return m_backupSettings; }
+    CGeneralSettingsDialog* GeneralSettingsDialog() const;
+    // Opens the manual in the desktop's viewer; false when it could not.
+    using HelpOpenerFn = std::function<bool(const std::string& path)>;
+    void SetHelpOpener(HelpOpenerFn open) { m_helpOpener = std::move(open); }
+    // The installed manual (tests point it elsewhere).
+    void SetManualPath(std::string path) { m_manualPath = std::move(path); }
+    const std::string& ManualPath() const { return m_manualPath; }
+    CDesktopNotifier* Notifier() const { return m_notifier; }
     CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
@@ -81,6 +91,9 @@ public:
     void ShowDevicePreview() override;
     void ShowFileManager() override;
     void ShowBackupSettings() override;
+    void ShowGeneralSettings() override;
+    void ShowHelp() override;
+    void ShowMotionNotice(const SMotionNotice& notice) override;
     void ShowCameraManager() override;
     void ShowAddCameraWizard() override;
     // The add-camera wizard over `over` (the window or the camera manager);
@@ -129,6 +142,10 @@ private:
     QPointer<QDialog> m_preview;
     QPointer<QDialog> m_fileManager;
     QPointer<QDialog> m_backupSettings;
+    QPointer<QDialog> m_generalSettings;
+    HelpOpenerFn m_helpOpener;
+    std::string m_manualPath;
+    CDesktopNotifier* m_notifier = nullptr;
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;

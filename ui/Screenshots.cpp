@@ -15,11 +15,14 @@
 #include "ui/CodecDialog.h"
 #include "ui/EventDialog.h"
 #include "ui/FontDialog.h"
+#include "ui/GeneralSettingsDialog.h"
 #include "ui/HourGrid.h"
 #include "ui/MainWindow.h"
+#include "ui/NotificationPopup.h"
 #include "ui/TextPage.h"
 #include "ui/WindowControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -338,10 +341,45 @@ void CScreenshots::MakeScript() {
         loop.Post(kMsgBackupSettings);
         return kSettleMs;
     });
-    m_script.push_back([this] {
+    m_script.push_back([this, &loop] {
         if (QDialog* backup = m_window.BackupSettingsDialog()) {
             SaveScreen("backup-settings.png");
             backup->close();
+        }
+        loop.Post(kMsgGeneralSettings);
+        return kSettleMs;
+    });
+    // Each tab of the general settings, then Vigilo's own notice pop-up.
+    for (int tab = 0; tab < 5; ++tab) {
+        m_script.push_back([this, tab] {
+            if (CGeneralSettingsDialog* general = m_window.GeneralSettingsDialog()) {
+                general->Tabs()->setCurrentIndex(tab);
+            }
+            return kShortMs;
+        });
+        m_script.push_back([this, tab] {
+            if (CGeneralSettingsDialog* general = m_window.GeneralSettingsDialog()) {
+                SaveScreen("general-settings-" + std::to_string(tab + 1) + ".png");
+                if (tab == 4) {
+                    general->close();
+                }
+            }
+            return kShortMs;
+        });
+    }
+    m_script.push_back([] {
+        auto* popup = new CNotificationPopup(
+            "Motion: Front door", "Motion was detected at 2026-03-05 09:07:02.", "", 60000, {});
+        popup->setObjectName("screenshotPopup");
+        popup->show();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("notification-popup.png");
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "screenshotPopup") {
+                widget->close();
+            }
         }
         return kShortMs;
     });

@@ -47,7 +47,9 @@ protected:
     }
 
     // Where the controller's boxes go; fixtures that answer them give their own.
-    virtual CUserNotifier& Notifier() { return m_notifier; }
+    virtual CUserNotifier& Notifier() {
+        return m_useNotifier != nullptr ? *m_useNotifier : m_notifier;
+    }
     // A fixture's own stand-ins (sources, alert platform) go in here.
     virtual void AdjustOptions(SMainDlgOptions& options) { (void)options; }
 
@@ -128,6 +130,8 @@ protected:
     std::filesystem::path m_folder = TestFolder();
     CManualClock m_clock;
     CQtNotifier m_notifier;
+    // When set before Make(), the controller's boxes and questions go here.
+    CUserNotifier* m_useNotifier = nullptr;
     std::atomic<bool> m_live{true};
     // When set, every device's source comes from it.
     std::function<std::unique_ptr<CCaptureSource>()> m_sourceMaker;
