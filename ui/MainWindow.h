@@ -51,6 +51,10 @@ public:
     QDialog* PreviewDialog() const { return m_preview; }
     QDialog* FileManagerDialog() const { return m_fileManager; }
     QDialog* BackupSettingsDialog() const { return m_backupSettings; }
+    QDialog* MonitorSettingsDialog() const { return m_monitorSettings; }
+    QDialog* RemoteReportDialog() const { return m_remoteReport; }
+    QDialog* RemoteControlDialog() const { return m_remoteControl; }
+    QDialog* RemoteClientDialog() const { return m_remoteClient; }
     CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
@@ -81,6 +85,10 @@ public:
     void ShowDevicePreview() override;
     void ShowFileManager() override;
     void ShowBackupSettings() override;
+    void ShowMonitorSettings() override;
+    void ShowRemoteReportSettings() override;
+    void ShowRemoteControlSettings() override;
+    void ShowRemoteClientSettings() override;
     void ShowCameraManager() override;
     void ShowAddCameraWizard() override;
     // The add-camera wizard over `over` (the window or the camera manager);
@@ -129,6 +137,10 @@ private:
     QPointer<QDialog> m_preview;
     QPointer<QDialog> m_fileManager;
     QPointer<QDialog> m_backupSettings;
+    QPointer<QDialog> m_monitorSettings;
+    QPointer<QDialog> m_remoteReport;
+    QPointer<QDialog> m_remoteControl;
+    QPointer<QDialog> m_remoteClient;
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;
