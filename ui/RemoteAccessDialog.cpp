@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -92,7 +93,9 @@ CRemoteAccessDialog::CRemoteAccessDialog(EKind kind, const CRemoteAccessData& se
     passwordLabel->setBuddy(m_password);
     form->addRow(userLabel, m_user);
     form->addRow(passwordLabel, m_password);
-    layout->addWidget(login);
+    // Side by side, so that the dialog fits a 600-pixel-high screen.
+    auto* top = new QHBoxLayout;
+    top->addWidget(login, 1);
 
     auto* reach =
         new QGroupBox(report ? "Remote client may read" : "Remote client may change", this);
@@ -105,7 +108,8 @@ CRemoteAccessDialog::CRemoteAccessDialog(EKind kind, const CRemoteAccessData& se
         m_access[i] = Box(texts.access[i], accessValues[i], reach);
         reachLayout->addWidget(m_access[i]);
     }
-    layout->addWidget(reach);
+    top->addWidget(reach, 1);
+    layout->addLayout(top);
 
     auto* when = new QGroupBox("When", this);
     auto* whenLayout = new QVBoxLayout(when);
@@ -136,7 +140,7 @@ CRemoteAccessDialog::CRemoteAccessDialog(EKind kind, const CRemoteAccessData& se
     }
     connect(m_scheduled, &QRadioButton::toggled, this, [this] { UpdateEnabling(); });
     UpdateEnabling();
-    resize(520, 560);
+    resize(740, 470);
 }
 
 void CRemoteAccessDialog::UpdateEnabling() {

@@ -57,16 +57,19 @@ CRemoteClientDialog::CRemoteClientDialog(const CRemoteMonitorData& settings,
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(Label("&User Name:", m_user, login), m_user);
     form->addRow(Label("Pass&word:", m_password, login), m_password);
-    layout->addWidget(login);
+    // Side by side, so that the dialog fits a 600-pixel-high screen.
+    auto* top = new QHBoxLayout;
+    top->addWidget(login, 1);
 
     auto* tools = new QGroupBox("Tools", this);
-    auto* toolsLayout = new QHBoxLayout(tools);
+    auto* toolsLayout = new QVBoxLayout(tools);
     m_browser = Box("&Web Browser", settings.m_allowWebBrowser == 1, tools);
     m_client = Box("&Remote Client", settings.m_allowRemoteClient == 1, tools);
     toolsLayout->addWidget(m_browser);
     toolsLayout->addWidget(m_client);
     toolsLayout->addStretch(1);
-    layout->addWidget(tools);
+    top->addWidget(tools);
+    layout->addLayout(top);
 
     auto* cameras = new QGroupBox("Cameras", this);
     auto* camerasLayout = new QVBoxLayout(cameras);
@@ -99,7 +102,7 @@ CRemoteClientDialog::CRemoteClientDialog(const CRemoteMonitorData& settings,
                                       name) != settings.m_cameraList.end();
         item->setCheckState(listed ? Qt::Checked : Qt::Unchecked);
     }
-    m_list->setMinimumHeight(90);
+    m_list->setMinimumHeight(80);
     camerasLayout->addWidget(m_list, 1);
     layout->addWidget(cameras, 1);
 
@@ -130,7 +133,7 @@ CRemoteClientDialog::CRemoteClientDialog(const CRemoteMonitorData& settings,
     connect(m_createKey, &QPushButton::clicked, this, [this] { CreateKey(); });
     UpdateKeyLine();
     UpdateEnabling();
-    resize(480, 560);
+    resize(560, 480);
 }
 
 void CRemoteClientDialog::UpdateEnabling() {
