@@ -188,6 +188,33 @@ void CMainDlg::RegisterRoutes() {
     m_router.Add(kMsgMotionNotice, [this](intptr_t, intptr_t lParam) {
         return MotionNotice(static_cast<int>(lParam));
     });
+    // 2181: while anything is monitored the user is asked first, and the
+    // service stops before the dialog opens.
+    m_router.Add(kMsgMonitoringSettings, [this](intptr_t, intptr_t) {
+        if (m_host == nullptr || !m_monitoring.BeforeSettingsDialog()) {
+            return -1L;
+        }
+        m_host->ShowMonitorSettings();
+        return 0L;
+    });
+    m_router.Add(kMsgReportSettings, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowRemoteReportSettings();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgControlSettings, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowRemoteControlSettings();
+        }
+        return 0L;
+    });
+    m_router.Add(kMsgRemoteClientSettings, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowRemoteClientSettings();
+        }
+        return 0L;
+    });
     m_router.Add(kMsgAddCameraWizard, [this](intptr_t, intptr_t) {
         if (m_host != nullptr) {
             m_host->ShowAddCameraWizard();
@@ -304,6 +331,50 @@ long CMainDlg::MotionNotice(int slot) {
     }
     m_host->ShowMotionNotice(notice);
     return 0;
+}
+
+void CMainDlg::ApplyMonitorSettings(const CRemoteMonitorData& settings) {
+    // The server listens on the old port until its slots stop.
+    m_monitoring.PauseForSettings();
+    CRemoteMonitorData& live = m_sysDataFile.m_sysData.m_remoteMonitor;
+    std::vector<std::string> refusals = std::move(live.m_refusalLog);
+    live = settings;
+    live.m_refusalLog = std::move(refusals);
+    m_sysDataFile.Store();
+    m_monitoring.SettingsAccepted();
+}
+
+void CMainDlg::ApplyRemoteClientSettings(const CRemoteMonitorData& settings) {
+    CRemoteMonitorData& live = m_sysDataFile.m_sysData.m_remoteMonitor;
+    std::vector<std::string> refusals = std::move(live.m_refusalLog);
+    live = settings;
+    live.m_refusalLog = std::move(refusals);
+    m_sysDataFile.Store();
+    m_monitoring.SettingsChanged();
+}
+
+SKeyFileResult CMainDlg::CreateRemoteKeyFile() {
+    SKeyFileResult result =
+        CreateKeyFile(m_options.programFolder, m_sysDataFile.m_sysData.m_remoteMonitor);
+    if (result.ok) {
+        m_sysDataFile.Store();
+    }
+    return result;
+}
+
+std::string CMainDlg::KeyFilePath() const {
+    return JoinPath(m_options.programFolder, "vigilo.key");
+}
+
+void CMainDlg::ApplyRemoteReportSettings(const CRemoteAccessData& settings) {
+    m_sysDataFile.m_sysData.m_remoteAccess = settings;
+    m_sysDataFile.Store();
+    m_monitoring.SettingsChanged();
+}
+
+void CMainDlg::ApplyRemoteControlSettings(const CRemoteAccessData& settings) {
+    m_sysDataFile.m_sysData.m_remoteAccess = settings;
+    m_sysDataFile.Store();
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {

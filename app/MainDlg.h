@@ -21,6 +21,7 @@
 #include "base/AppName.h"
 #include "base/Clock.h"
 #include "config/SysDataFile.h"
+#include "monitor/KeyFile.h"
 
 #include <array>
 #include <cstdint>
@@ -109,6 +110,25 @@ public:
     // free-space guards, sweeps and start-up options read the record). Returns
     // "" or the lines to show (nothing was changed then).
     std::string ApplyGeneralSettings(const CGeneralData& settings);
+    // The remote services' doors. The monitoring settings' "OK": monitored
+    // slots stop, the settings are stored, the web files rewritten, and the
+    // slots stopped for the change start again on the new port unless
+    // monitoring is now disabled. Cancel leaves stopped what the dialog
+    // stopped.
+    void ApplyMonitorSettings(const CRemoteMonitorData& settings);
+    void MonitorSettingsCancelled() { m_monitoring.SettingsDialogCancelled(); }
+    // The remote client page (authorisation, tools, camera list, key):
+    // stored, and the server serves by it at once.
+    void ApplyRemoteClientSettings(const CRemoteMonitorData& settings);
+    // A new security key file; the key is stored at once, since the file
+    // the remote client copies already holds it.
+    SKeyFileResult CreateRemoteKeyFile();
+    // Where the remote client's key file is written.
+    std::string KeyFilePath() const;
+    // The remote report settings (stored, the web files rewritten) and the
+    // remote control settings (stored).
+    void ApplyRemoteReportSettings(const CRemoteAccessData& settings);
+    void ApplyRemoteControlSettings(const CRemoteAccessData& settings);
     // Whether the recorder still writes this file (the file manager neither
     // removes nor renames it then).
     bool IsFileBeingRecorded(const std::string& path) const;

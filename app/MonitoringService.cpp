@@ -16,6 +16,8 @@
 #include "files/FreeSpace.h"
 #include "monitor/WebFiles.h"
 
+#include <algorithm>
+
 namespace {} // namespace
 
 CMonitoringService::CMonitoringService(const CSlotCameras& slots, const CViewState& view,
@@ -78,8 +80,28 @@ bool CMonitoringService::BeforeSettingsDialog() {
                         true)) {
         return false;
     }
-    Stop();
+    PauseForSettings();
     return true;
+}
+
+void CMonitoringService::PauseForSettings() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (m_control.IsMonitored(slot)) {
+            m_loop.Send(kMsgStopMonitoring, 0, slot);
+            if (std::find(m_pausedSlots.begin(), m_pausedSlots.end(), slot) ==
+                m_pausedSlots.end()) {
+                m_pausedSlots.push_back(slot);
+            }
+        }
+    }
+}
+
+void CMonitoringService::SettingsChanged() {
+    if (!m_control.WriteFiles()) {
+        Log(CMonitorControl::kWebFilesFailed);
+        ShowMessage(CMonitorControl::kWebFilesFailed);
+    }
+    m_control.UpdateServerView();
 }
 
 void CMonitoringService::SettingsAccepted() {
@@ -89,6 +111,17 @@ void CMonitoringService::SettingsAccepted() {
     }
     NoteServerStart();
     const CRemoteMonitorData& settings = m_sysData.m_remoteMonitor;
+    // What ran before the settings changed runs again, now on the new port
+    // and pages.
+    const std::vector<int> paused = std::move(m_pausedSlots);
+    m_pausedSlots.clear();
+    if (settings.m_monitoringEnabled == 1) {
+        for (const int slot : paused) {
+            if (!m_control.IsMonitored(slot) && m_slots.CameraAt(slot) >= 0) {
+                m_loop.Send(kMsgStartMonitoring, 0, slot);
+            }
+        }
+    }
     if (settings.m_monitoringEnabled == 1 && settings.m_autoStart == 1) {
         StartWindowTimer(m_loop, kTimerMonitoringSchedule);
     }

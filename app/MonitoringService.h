@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CEventLoop;
 class CSlotCameras;
@@ -50,8 +51,19 @@ public:
     // monitored the user is asked, and on OK every slot stops. False when
     // the dialog must not open.
     bool BeforeSettingsDialog();
-    // After the dialog ended with "OK" and the settings were stored.
+    // After the dialog ended with "OK" and the settings were stored. The
+    // slots stopped for the dialog (or by PauseForSettings) start again on
+    // the new port unless monitoring is now disabled.
     void SettingsAccepted();
+    // The dialog ended without "OK": the slots it stopped stay stopped, as
+    // its question said.
+    void SettingsDialogCancelled() { m_pausedSlots.clear(); }
+    // Stops every monitored slot before new settings are applied, and
+    // remembers them for SettingsAccepted.
+    void PauseForSettings();
+    // Settings the server reads changed (authorisation, the tools, the
+    // report settings): the pages are rewritten and the server told.
+    void SettingsChanged();
 
     void RegisterRoutes(CMessageRouter& router) override;
     // Copies the shipped templates the program folder lacks, and starts the
@@ -86,6 +98,7 @@ private:
     PictureWriterFn m_writePicture;
     CMonitorControl m_control;
     bool m_wasRunning = false;
+    std::vector<int> m_pausedSlots;
     int m_openStarts = 0;
 };
 

@@ -56,6 +56,13 @@ public:
     virtual void ShowHelp() {}
     // A motion alert started while "Show notification dialog" is on.
     virtual void ShowMotionNotice(const SMotionNotice& notice) { (void)notice; }
+    // The remote services' settings: video monitoring (2181, after the
+    // controller stopped what ran), report (2182), control (2183) and the
+    // remote client (2200).
+    virtual void ShowMonitorSettings() {}
+    virtual void ShowRemoteReportSettings() {}
+    virtual void ShowRemoteControlSettings() {}
+    virtual void ShowRemoteClientSettings() {}
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).

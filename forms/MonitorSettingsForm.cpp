@@ -37,10 +37,11 @@ std::string AcceptMonitorSettings(const SMonitorSettingsForm& form, CRemoteMonit
         settings.m_hourTable = form.hourTable;
         settings.m_checkedCamerasOnly = form.checkedCamerasOnly;
         if (form.checkedCamerasOnly == 1) {
+            // A stored name is what ticks a box, so an unticked box clears
+            // it: kept, the camera would go on starting by the hours.
             for (int box = 0; box < kSlotCount; ++box) {
-                if (form.cameraTicked[box]) {
-                    settings.m_autoCameraNames[box] = form.cameraNames[box];
-                }
+                settings.m_autoCameraNames[box] =
+                    form.cameraTicked[box] ? form.cameraNames[box] : std::string();
             }
         }
     }

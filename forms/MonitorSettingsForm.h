@@ -34,9 +34,9 @@ struct SMonitorSettingsForm {
 
 // Checks the form and, when it passes, stores it in `settings`: the hour
 // table and the checked-cameras switch only with automatic start on, the
-// ticked cameras' names only with that switch on (unticked boxes keep their
-// stored name), the user name and password only with authorisation ticked.
-// Returns "" or the refusal's message text (settings then unchanged).
+// ticked cameras' names only with that switch on (an unticked box clears
+// its stored name, or the camera would still start by the hours), the user name and password only
+// with authorisation ticked. Returns "" or the refusal's message text (settings then unchanged).
 std::string AcceptMonitorSettings(const SMonitorSettingsForm& form, CRemoteMonitorData& settings);
 
 // The remote setting page: authorisation, the two tools, the camera list and

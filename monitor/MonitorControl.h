@@ -60,12 +60,14 @@ public:
 
     // Gives the server the current settings and counts.
     void UpdateServerView();
+    // Rewrites the home directory's pages for the current settings and
+    // monitored slots; false when a copy failed.
+    bool WriteFiles();
 
 private:
     bool StartServer();
     void StopServer();
     void Recount();
-    bool WriteFiles();
     std::string CameraName(int slot) const;
     // The monitored slots whose pictures are published, in the order of
     // their numbers: local cameras, then network cameras.

@@ -21,6 +21,9 @@
 #include "ui/Icons.h"
 #include "ui/Look.h"
 #include "ui/MainMenu.h"
+#include "ui/MonitorSettingsDialog.h"
+#include "ui/RemoteAccessDialog.h"
+#include "ui/RemoteClientDialog.h"
 #include "ui/StatusLine.h"
 #include "ui/ViewSelectionDialog.h"
 #include "ui/WelcomeDialog.h"
@@ -546,6 +549,95 @@ void CMainWindow::ShowHelp() {
 
 void CMainWindow::ShowMotionNotice(const SMotionNotice& notice) {
     m_notifier->Notify(notice);
+}
+
+namespace {
+
+std::vector<std::string> CameraNames(const CSysData& sysData) {
+    std::vector<std::string> names;
+    for (int camera = 0; camera < sysData.GetCameraCount(); ++camera) {
+        names.push_back(sysData.GetCamera(camera).m_name);
+    }
+    return names;
+}
+
+// Shows a settings dialog made once and kept while it is open.
+void ShowOnce(QPointer<QDialog>& held, QWidget* window, const std::function<QDialog*()>& make) {
+    if (held == nullptr) {
+        held = make();
+        held->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOnWindow(held, window);
+    }
+    held->show();
+    held->raise();
+    held->activateWindow();
+}
+
+} // namespace
+
+// The controller asked first and stopped the service while anything was
+// monitored; "OK" applies the edits to the settings as they are then.
+void CMainWindow::ShowMonitorSettings() {
+    ShowOnce(m_monitorSettings, this, [this] {
+        auto* dialog = new CMonitorSettingsDialog(
+            m_dlg.SysData().m_remoteMonitor, CameraNames(m_dlg.SysData()), m_dlg.Notifier(), this);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            CRemoteMonitorData settings = m_dlg.SysData().m_remoteMonitor;
+            if (AcceptMonitorSettings(dialog->Form(), settings).empty()) {
+                m_dlg.ApplyMonitorSettings(settings);
+            }
+        });
+        connect(dialog, &QDialog::rejected, this, [this] { m_dlg.MonitorSettingsCancelled(); });
+        return dialog;
+    });
+}
+
+void CMainWindow::ShowRemoteReportSettings() {
+    ShowOnce(m_remoteReport, this, [this] {
+        auto* dialog =
+            new CRemoteAccessDialog(CRemoteAccessDialog::EKind::Report,
+                                    m_dlg.SysData().m_remoteAccess, m_dlg.Notifier(), this);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            CRemoteAccessData settings = m_dlg.SysData().m_remoteAccess;
+            dialog->Apply(settings);
+            m_dlg.ApplyRemoteReportSettings(settings);
+        });
+        return dialog;
+    });
+}
+
+void CMainWindow::ShowRemoteControlSettings() {
+    ShowOnce(m_remoteControl, this, [this] {
+        auto* dialog =
+            new CRemoteAccessDialog(CRemoteAccessDialog::EKind::Control,
+                                    m_dlg.SysData().m_remoteAccess, m_dlg.Notifier(), this);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            CRemoteAccessData settings = m_dlg.SysData().m_remoteAccess;
+            dialog->Apply(settings);
+            m_dlg.ApplyRemoteControlSettings(settings);
+        });
+        return dialog;
+    });
+}
+
+void CMainWindow::ShowRemoteClientSettings() {
+    ShowOnce(m_remoteClient, this, [this] {
+        auto* dialog =
+            new CRemoteClientDialog(m_dlg.SysData().m_remoteMonitor, CameraNames(m_dlg.SysData()),
+                                    m_dlg.KeyFilePath(), m_dlg.Notifier(), this);
+        dialog->SetKeyMaker([this] {
+            const SKeyFileResult result = m_dlg.CreateRemoteKeyFile();
+            return CRemoteClientDialog::SKeyMade{result.ok, result.message,
+                                                 m_dlg.SysData().m_remoteMonitor.m_key};
+        });
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            CRemoteMonitorData settings = m_dlg.SysData().m_remoteMonitor;
+            if (AcceptRemoteSettings(dialog->Form(), settings).empty()) {
+                m_dlg.ApplyRemoteClientSettings(settings);
+            }
+        });
+        return dialog;
+    });
 }
 
 void CMainWindow::ShowCameraManager() {

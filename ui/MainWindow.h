@@ -61,6 +61,10 @@ public:
     void SetManualPath(std::string path) { m_manualPath = std::move(path); }
     const std::string& ManualPath() const { return m_manualPath; }
     CDesktopNotifier* Notifier() const { return m_notifier; }
+    QDialog* MonitorSettingsDialog() const { return m_monitorSettings; }
+    QDialog* RemoteReportDialog() const { return m_remoteReport; }
+    QDialog* RemoteControlDialog() const { return m_remoteControl; }
+    QDialog* RemoteClientDialog() const { return m_remoteClient; }
     CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
@@ -94,6 +98,10 @@ public:
     void ShowGeneralSettings() override;
     void ShowHelp() override;
     void ShowMotionNotice(const SMotionNotice& notice) override;
+    void ShowMonitorSettings() override;
+    void ShowRemoteReportSettings() override;
+    void ShowRemoteControlSettings() override;
+    void ShowRemoteClientSettings() override;
     void ShowCameraManager() override;
     void ShowAddCameraWizard() override;
     // The add-camera wizard over `over` (the window or the camera manager);
@@ -146,6 +154,10 @@ private:
     HelpOpenerFn m_helpOpener;
     std::string m_manualPath;
     CDesktopNotifier* m_notifier = nullptr;
+    QPointer<QDialog> m_monitorSettings;
+    QPointer<QDialog> m_remoteReport;
+    QPointer<QDialog> m_remoteControl;
+    QPointer<QDialog> m_remoteClient;
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;

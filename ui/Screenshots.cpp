@@ -17,9 +17,15 @@
 #include "ui/FontDialog.h"
 #include "ui/GeneralSettingsDialog.h"
 #include "ui/HourGrid.h"
+#include "ui/IpFilterDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/MonitorSettingsDialog.h"
 #include "ui/NotificationPopup.h"
+#include "ui/RemoteAccessDialog.h"
+#include "ui/RemoteClientDialog.h"
 #include "ui/TextPage.h"
+#include "ui/WeekdayWindowDialog.h"
+#include "ui/WeekdayWindowTable.h"
 #include "ui/WindowControls.h"
 
 #include <QApplication>
@@ -383,6 +389,7 @@ void CScreenshots::MakeScript() {
         }
         return kShortMs;
     });
+    AddRemoteSettingsSteps();
     m_script.push_back([this] {
         // A message box as the controller's questions open: centred on the
         // window, in the application's look.
@@ -613,6 +620,129 @@ void CScreenshots::AddMotionShot(int slot, const std::string& name) {
         }
         // As drawn now: another refresh could be an unpainted one.
         SaveWindow(name, false);
+        return kShortMs;
+    });
+}
+
+void CScreenshots::AddRemoteSettingsSteps() {
+    // Opened directly: through its message the monitoring dialog would first
+    // ask to stop the monitoring the script started. Nothing is stored: each
+    // dialog ends with Cancel.
+    m_script.push_back([this] {
+        m_window.ShowMonitorSettings();
+        if (auto* dialog =
+                dynamic_cast<CMonitorSettingsDialog*>(m_window.MonitorSettingsDialog())) {
+            dialog->AuthBox()->setChecked(true);
+            dialog->UserBox()->setText("guard");
+            dialog->PasswordBox()->setText("password");
+        }
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("monitor-settings.png");
+        if (auto* dialog =
+                dynamic_cast<CMonitorSettingsDialog*>(m_window.MonitorSettingsDialog())) {
+            if (auto* tabs = dialog->findChild<QTabWidget*>()) {
+                tabs->setCurrentIndex(1);
+            }
+            dialog->AutoStartBox()->setChecked(true);
+            dialog->CheckedCamerasBox()->setChecked(true);
+            dialog->CameraBox(0)->setChecked(true);
+            for (int day = 1; day <= 5; ++day) {
+                for (int hour = 8; hour < 18; ++hour) {
+                    dialog->HourGrid()->SetHour(day, hour, true);
+                }
+            }
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("monitor-settings-automatic.png");
+        if (auto* dialog =
+                dynamic_cast<CMonitorSettingsDialog*>(m_window.MonitorSettingsDialog())) {
+            CIpFilterDialog* filter = dialog->MakeIpFilterDialog();
+            filter->setObjectName("screenshotFilter");
+            filter->setAttribute(Qt::WA_DeleteOnClose);
+            filter->EnableBox()->setChecked(true);
+            for (const char* address : {"192.168.1.5", "10.0.0.7"}) {
+                CIpFilterAddDialog* add = filter->MakeAddDialog();
+                add->AddressBox()->setText(address);
+                add->accept();
+                add->deleteLater();
+            }
+            filter->open();
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        if (auto* filter = m_window.findChild<CIpFilterDialog*>("screenshotFilter")) {
+            Save(filter->grab(), "ip-filter.png");
+            CIpFilterAddDialog* add = filter->MakeAddDialog();
+            add->setObjectName("screenshotAddress");
+            add->setAttribute(Qt::WA_DeleteOnClose);
+            add->AddressBox()->setText("192.168.1.20");
+            add->open();
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        if (auto* add = m_window.findChild<QDialog*>("screenshotAddress")) {
+            Save(add->grab(), "ip-filter-add.png");
+            add->reject();
+        }
+        if (auto* filter = m_window.findChild<QDialog*>("screenshotFilter")) {
+            filter->reject();
+        }
+        if (QDialog* dialog = m_window.MonitorSettingsDialog()) {
+            dialog->reject();
+        }
+        m_window.ShowRemoteReportSettings();
+        if (auto* report = dynamic_cast<CRemoteAccessDialog*>(m_window.RemoteReportDialog())) {
+            report->ScheduledButton()->setChecked(true);
+            for (int day : {1, 3, 5}) {
+                CWeekdayWindowDialog* add = report->Table()->MakeAddDialog();
+                add->SetWindow({day, 8, 0, 17, 30});
+                add->Take();
+                delete add;
+            }
+        }
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("remote-report.png");
+        if (auto* report = dynamic_cast<CRemoteAccessDialog*>(m_window.RemoteReportDialog())) {
+            CWeekdayWindowDialog* add = report->Table()->MakeAddDialog();
+            add->setObjectName("screenshotPeriod");
+            add->setAttribute(Qt::WA_DeleteOnClose);
+            add->SetWindow({6, 9, 0, 12, 0});
+            add->open();
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        if (auto* add = m_window.findChild<QDialog*>("screenshotPeriod")) {
+            Save(add->grab(), "remote-report-add-period.png");
+            add->reject();
+        }
+        if (QDialog* report = m_window.RemoteReportDialog()) {
+            report->reject();
+        }
+        m_window.ShowRemoteControlSettings();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("remote-control.png");
+        if (QDialog* control = m_window.RemoteControlDialog()) {
+            control->reject();
+        }
+        m_window.ShowRemoteClientSettings();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        SaveScreen("remote-client.png");
+        if (QDialog* client = m_window.RemoteClientDialog()) {
+            client->reject();
+        }
         return kShortMs;
     });
 }

@@ -40,6 +40,9 @@ private:
     void MakeCameraDialogSteps();
     // The camera settings pages and the add-event dialog.
     void AddCameraSettingsSteps();
+    // The remote monitoring, report, control and client settings, the IP
+    // filter and the add dialogs of the filter and of the period tables.
+    void AddRemoteSettingsSteps();
     void Next();
     bool Save(const QPixmap& picture, const std::string& name);
     void SaveWindow(const std::string& name, bool refresh = true);

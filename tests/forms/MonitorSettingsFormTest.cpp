@@ -21,7 +21,7 @@ TEST(MonitorSettingsFormTest, AcceptsOrRefusesTheDialogs) {
     EXPECT_EQ(AcceptMonitorSettings(form, settings), "The port must be a number from 1 to 65535.");
     EXPECT_EQ(settings, CRemoteMonitorData("/p"));
 
-    settings.m_autoCameraNames[1] = "kept";
+    settings.m_autoCameraNames[1] = "was ticked";
     form.portText = "8100";
     form.fps = 4;
     form.autoStart = 1;
@@ -37,7 +37,8 @@ TEST(MonitorSettingsFormTest, AcceptsOrRefusesTheDialogs) {
     EXPECT_EQ(settings.m_fps, 4);
     EXPECT_EQ(settings.m_hourTable[1][13], 1);
     EXPECT_EQ(settings.m_autoCameraNames[0], "Door");
-    EXPECT_EQ(settings.m_autoCameraNames[1], "kept");
+    // Unticked, a camera no longer starts by the hours.
+    EXPECT_EQ(settings.m_autoCameraNames[1], "");
     EXPECT_EQ(settings.m_userName, "");
 
     SRemoteSettingsForm remote;

@@ -244,10 +244,12 @@ TEST_F(MainWindowTest, TheMenuOffersWhatTheControllerHandlesAndHidesTheRest) {
     Make();
     auto* menu = m_window->findChild<CMainMenu*>();
     ASSERT_NE(menu, nullptr);
-    for (unsigned message : {kMsgAddAttachedCameras, kMsgViewSelection, kMsgNextSlot,
-                             kMsgSnapshotButton, kMsgStartMonitoring, kMsgExit, kMsgCameraManager,
-                             kMsgAddCameraWizard, kMsgCameraSettingsMotion, kMsgFileManager,
-                             kMsgBackupSettings, kMsgGeneralSettings, kMsgHelp}) {
+    for (unsigned message :
+         {kMsgAddAttachedCameras, kMsgViewSelection, kMsgNextSlot, kMsgSnapshotButton,
+          kMsgStartMonitoring, kMsgExit, kMsgCameraManager, kMsgAddCameraWizard,
+          kMsgCameraSettingsMotion, kMsgFileManager, kMsgBackupSettings, kMsgGeneralSettings,
+          kMsgHelp, kMsgMonitoringSettings, kMsgReportSettings, kMsgControlSettings,
+          kMsgRemoteClientSettings}) {
         ASSERT_NE(menu->ActionFor(message), nullptr) << message;
         EXPECT_TRUE(menu->ActionFor(message)->isVisible()) << message;
     }

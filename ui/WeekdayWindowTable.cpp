@@ -1,0 +1,139 @@
+#include "ui/WeekdayWindowTable.h"
+
+#include "app/UserNotifier.h"
+#include "base/AppName.h"
+#include "ui/WeekdayWindowDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+CWeekdayWindowTable::CWeekdayWindowTable(CUserNotifier& notifier, const QString& accessibleName,
+                                         QWidget* parent)
+    : QWidget(parent), m_notifier(notifier) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("windowList");
+    m_list->setAccessibleName(accessibleName);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setHeaderLabels({"Day of Week", "Start Time", "Stop Time"});
+    m_list->header()->resizeSection(0, 130);
+    m_list->header()->resizeSection(1, 100);
+    m_list->setMinimumHeight(110);
+    layout->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_add = new QPushButton("&Add...", this);
+    m_edit = new QPushButton("Edi&t...", this);
+    m_delete = new QPushButton("De&lete", this);
+    m_copy = new QPushButton("Cop&y to Clipboard", this);
+    for (QPushButton* button : {m_add, m_edit, m_delete, m_copy}) {
+        button->setAutoDefault(false);
+        QString name = button->text();
+        name.remove('&');
+        name.remove("...");
+        button->setAccessibleName(name);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(m_add, &QPushButton::clicked, this, [this] { RunDialog(MakeAddDialog()); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (CWeekdayWindowDialog* dialog =
+                MakeEditDialog(m_list->indexOfTopLevelItem(m_list->currentItem()))) {
+            RunDialog(dialog);
+        }
+    });
+    connect(m_list, &QTreeWidget::itemActivated, this, [this] { m_edit->click(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { CopyToClipboard(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { FollowSelection(); });
+    FollowSelection();
+}
+
+void CWeekdayWindowTable::SetEntries(const std::vector<std::string>& entries) {
+    m_entries = entries;
+    Refill(0);
+}
+
+void CWeekdayWindowTable::Refill(int select) {
+    m_list->clear();
+    for (const SWindowRow& row : m_model.Rows()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, QString::fromStdString(row.day));
+        item->setText(1, QString::fromStdString(row.start));
+        item->setText(2, QString::fromStdString(row.stop));
+    }
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(
+            m_list->topLevelItem(std::clamp(select, 0, m_list->topLevelItemCount() - 1)));
+    }
+    FollowSelection();
+}
+
+void CWeekdayWindowTable::FollowSelection() {
+    const bool selected = m_list->currentItem() != nullptr;
+    m_edit->setEnabled(selected);
+    m_delete->setEnabled(selected);
+    m_copy->setEnabled(!m_entries.empty());
+}
+
+CWeekdayWindowDialog* CWeekdayWindowTable::MakeAddDialog() {
+    return new CWeekdayWindowDialog(
+        m_notifier, "Add Period",
+        [this](const SWeekdayWindow& window) {
+            const EWindowEdit result = m_model.Add(window);
+            if (result == EWindowEdit::Done) {
+                Refill(static_cast<int>(m_entries.size()) - 1);
+            }
+            return result;
+        },
+        this);
+}
+
+CWeekdayWindowDialog* CWeekdayWindowTable::MakeEditDialog(int row) {
+    if (row < 0 || row >= static_cast<int>(m_entries.size())) {
+        return nullptr;
+    }
+    auto* dialog = new CWeekdayWindowDialog(
+        m_notifier, "Edit Period",
+        [this, row](const SWeekdayWindow& window) {
+            const EWindowEdit result = m_model.Edit(row, window);
+            if (result == EWindowEdit::Done) {
+                Refill(row);
+            }
+            return result;
+        },
+        this);
+    if (const auto window = SWeekdayWindow::Parse(m_entries[row])) {
+        dialog->SetWindow(*window);
+    }
+    return dialog;
+}
+
+void CWeekdayWindowTable::RunDialog(CWeekdayWindowDialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CWeekdayWindowTable::DeleteSelected() {
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (m_model.Remove(row) == EWindowEdit::Done) {
+        Refill(row);
+    }
+}
+
+void CWeekdayWindowTable::CopyToClipboard() {
+    QApplication::clipboard()->setText(QString::fromStdString(m_model.ClipboardText()));
+    m_notifier.Show(kMessageBoxTitle, kWindowsCopiedMessage, CUserNotifier::EIcon::Information);
+}
