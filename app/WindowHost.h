@@ -40,6 +40,8 @@ public:
     // The file manager (2199) and the backup settings (2210).
     virtual void ShowFileManager() {}
     virtual void ShowBackupSettings() {}
+    // The log browser (2184).
+    virtual void ShowLogBrowser() {}
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).

@@ -51,6 +51,7 @@ public:
     QDialog* PreviewDialog() const { return m_preview; }
     QDialog* FileManagerDialog() const { return m_fileManager; }
     QDialog* BackupSettingsDialog() const { return m_backupSettings; }
+    QDialog* LogBrowserDialog() const { return m_logBrowser; }
     CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
@@ -81,6 +82,7 @@ public:
     void ShowDevicePreview() override;
     void ShowFileManager() override;
     void ShowBackupSettings() override;
+    void ShowLogBrowser() override;
     void ShowCameraManager() override;
     void ShowAddCameraWizard() override;
     // The add-camera wizard over `over` (the window or the camera manager);
@@ -129,6 +131,7 @@ private:
     QPointer<QDialog> m_preview;
     QPointer<QDialog> m_fileManager;
     QPointer<QDialog> m_backupSettings;
+    QPointer<QDialog> m_logBrowser;
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;

@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, TheMenuOffersWhatTheControllerHandlesAndHidesTheRest) {
     for (unsigned message :
          {kMsgAddAttachedCameras, kMsgViewSelection, kMsgNextSlot, kMsgSnapshotButton,
           kMsgStartMonitoring, kMsgExit, kMsgCameraManager, kMsgAddCameraWizard,
-          kMsgCameraSettingsMotion, kMsgFileManager, kMsgBackupSettings}) {
+          kMsgCameraSettingsMotion, kMsgFileManager, kMsgBackupSettings, kMsgLogManager}) {
         ASSERT_NE(menu->ActionFor(message), nullptr) << message;
         EXPECT_TRUE(menu->ActionFor(message)->isVisible()) << message;
     }
