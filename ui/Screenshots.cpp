@@ -343,6 +343,14 @@ void CScreenshots::MakeScript() {
             SaveScreen("backup-settings.png");
             backup->close();
         }
+        m_dlg.Loop().Post(kMsgLogManager);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        if (QDialog* log = m_window.LogBrowserDialog()) {
+            SaveScreen("log-browser.png");
+            log->close();
+        }
         return kShortMs;
     });
     m_script.push_back([this] {
