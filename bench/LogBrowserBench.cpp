@@ -9,6 +9,7 @@
 #include "ui/LogBrowserDialog.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <algorithm>
@@ -86,6 +87,23 @@ double OpenBrowser(const std::string& folder, const std::vector<std::string>& un
     return seconds;
 }
 
+// A search for a text no line holds, through every day. The browser reads a
+// day per turn of the event loop; the longest turn is what the window feels.
+double SearchAll(const std::string& folder, double& longestTurnMs) {
+    CStderrNotifier notifier;
+    CLogBrowserDialog dialog(CLogView(folder, {}), folder, notifier, nullptr);
+    dialog.show();
+    const auto started = Clock::now();
+    dialog.FilterBox()->setText("no line holds this");
+    longestTurnMs = 0;
+    while (dialog.Model()->canFetchMore({})) {
+        const auto turn = Clock::now();
+        QCoreApplication::processEvents();
+        longestTurnMs = std::max(longestTurnMs, Seconds(turn) * 1000);
+    }
+    return Seconds(started);
+}
+
 // Every daily file read into memory: the least any reader of the whole log does.
 double ReadAll(const std::string& folder, std::size_t& bytes) {
     const auto started = Clock::now();
@@ -127,6 +145,8 @@ int main(int argc, char** argv) {
         open.push_back(OpenBrowser(folder.string(), unsaved));
         read.push_back(ReadAll(folder.string(), bytes));
     }
+    double longestTurnMs = 0;
+    const double searchSeconds = SearchAll(folder.string(), longestTurnMs);
     const double openSeconds = Median(open);
     const double readSeconds = Median(read);
     std::printf(
@@ -135,6 +155,9 @@ int main(int argc, char** argv) {
     std::printf("open to first screen %.1f ms | read every file %.1f ms | ratio %.3f (goal: open "
                 "under 1 s)\n",
                 openSeconds * 1000, readSeconds * 1000, openSeconds / readSeconds);
+    std::printf("search of every day %.1f ms | longest turn of the event loop %.1f ms | ratio to "
+                "reading every file %.1f\n",
+                searchSeconds * 1000, longestTurnMs, searchSeconds / readSeconds);
     fs::remove_all(folder);
     return openSeconds < 1.0 ? 0 : 1;
 }

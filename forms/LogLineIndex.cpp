@@ -1,5 +1,6 @@
 #include "forms/LogLineIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CLogLineIndex::Build(std::string_view content) {
@@ -20,30 +21,49 @@ void CLogLineIndex::Build(std::string_view content) {
     }
 }
 
-std::string_view CLogLineIndex::Line(std::string_view content, std::size_t line) const {
+std::size_t CLogLineIndex::LineStart(std::string_view content, std::size_t line) const {
     if (line >= m_count) {
-        return {};
+        return std::string_view::npos;
     }
     const char* data = content.data();
     std::size_t pos = m_anchors[line / kStride];
     for (std::size_t skip = line % kStride; skip > 0; --skip) {
         if (pos >= content.size()) {
-            return {};
+            return std::string_view::npos;
         }
         const void* end = std::memchr(data + pos, '\n', content.size() - pos);
         if (end == nullptr) {
-            return {};
+            return std::string_view::npos;
         }
         pos = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
     }
-    if (pos >= content.size()) {
+    return pos < content.size() ? pos : std::string_view::npos;
+}
+
+std::string_view CLogLineIndex::LineAt(std::string_view content, std::size_t start) {
+    if (start >= content.size()) {
         return {};
     }
-    const void* found = std::memchr(data + pos, '\n', content.size() - pos);
+    const char* data = content.data();
+    const void* found = std::memchr(data + start, '\n', content.size() - start);
     std::size_t end =
         found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : content.size();
-    if (end > pos && data[end - 1] == '\r') {
+    if (end > start && data[end - 1] == '\r') {
         --end;
     }
-    return content.substr(pos, end - pos);
+    return content.substr(start, end - start);
+}
+
+std::size_t CLogLineIndex::PreviousLineStart(std::string_view content, std::size_t start) {
+    // start - 1 is the previous line's end; its start follows the line end before it.
+    std::size_t pos = std::min(start, content.size()) - 1;
+    while (pos > 0 && content[pos - 1] != '\n') {
+        --pos;
+    }
+    return pos;
+}
+
+std::string_view CLogLineIndex::Line(std::string_view content, std::size_t line) const {
+    const std::size_t start = LineStart(content, line);
+    return start == std::string_view::npos ? std::string_view{} : LineAt(content, start);
 }

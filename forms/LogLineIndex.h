@@ -20,6 +20,12 @@ public:
     // which is the indexed content or a longer one that starts with it. Empty
     // when the content has become shorter than the index.
     std::string_view Line(std::string_view content, std::size_t line) const;
+    // Where line `line` starts in `content`, npos when the content is too short.
+    std::size_t LineStart(std::string_view content, std::size_t line) const;
+    // The line starting at `start`, without its line end.
+    static std::string_view LineAt(std::string_view content, std::size_t start);
+    // The start of the line before the one starting at `start` (> 0).
+    static std::size_t PreviousLineStart(std::string_view content, std::size_t start);
 
 private:
     std::vector<std::uint64_t> m_anchors;

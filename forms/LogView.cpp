@@ -182,6 +182,10 @@ void CLogView::FetchAtLeast(std::size_t rows) {
 }
 
 const std::string& CLogView::Remember(std::size_t day, std::string content) {
+    // A day read again may differ from the text the cursor was found in.
+    if (m_cursor.day == day) {
+        m_cursor.valid = false;
+    }
     m_cache.push_front({day, std::move(content)});
     while (m_cache.size() > kCachedDays) {
         m_cache.pop_back();
@@ -217,7 +221,21 @@ SLogViewRow CLogView::Row(std::size_t row) {
                          [](std::size_t r, const SDay& d) { return r < d.firstRow; });
     const std::size_t day = static_cast<std::size_t>(after - m_days.begin()) - 1;
     const SDay& entry = m_days[day];
-    const std::size_t newest = entry.index.LineCount() - 1;
+    const std::size_t line = entry.index.LineCount() - 1 - (row - entry.firstRow);
     const std::string& content = Content(day);
-    return SplitSavedLine(entry.index.Line(content, newest - (row - entry.firstRow)));
+    std::size_t start = std::string::npos;
+    if (m_cursor.valid && m_cursor.day == day && m_cursor.line == line) {
+        start = m_cursor.start;
+    } else if (m_cursor.valid && m_cursor.day == day && m_cursor.line == line + 1 &&
+               m_cursor.start > 0) {
+        start = CLogLineIndex::PreviousLineStart(content, m_cursor.start);
+    } else {
+        start = entry.index.LineStart(content, line);
+    }
+    if (start == std::string::npos) {
+        m_cursor.valid = false;
+        return {};
+    }
+    m_cursor = {day, line, start, true};
+    return SplitSavedLine(CLogLineIndex::LineAt(content, start));
 }

@@ -87,4 +87,12 @@ private:
     std::vector<SDay> m_days;
     std::size_t m_rowCount = 0;
     std::list<SCached> m_cache; // most recently used first
+    // The line found last: a list or a search walks the days line by line
+    // (upwards in the file), so the next line is found from this one.
+    struct SCursor {
+        std::size_t day = 0;
+        std::size_t line = 0;
+        std::size_t start = 0;
+        bool valid = false;
+    } m_cursor;
 };

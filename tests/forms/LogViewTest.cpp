@@ -100,6 +100,20 @@ TEST(LogViewTest, LineIndexFindsEveryLineAcrossItsAnchors) {
     }
     EXPECT_EQ(index.Line(content, 200), "last without end");
     EXPECT_EQ(index.Line(content, 201), "");
+    // Walking upwards line by line, as the list and the search do, meets the same lines.
+    std::size_t start = index.LineStart(content, 200);
+    for (std::size_t line = 199; line + 1 > 0; --line) {
+        start = CLogLineIndex::PreviousLineStart(content, start);
+        ASSERT_EQ(CLogLineIndex::LineAt(content, start), index.Line(content, line)) << line;
+    }
+    EXPECT_EQ(start, 0u);
+    const std::string blanks = "a\n\n\r\nb\n";
+    index.Build(blanks);
+    ASSERT_EQ(index.LineCount(), 4u);
+    EXPECT_EQ(CLogLineIndex::LineAt(blanks, CLogLineIndex::PreviousLineStart(blanks, 5)), "");
+    EXPECT_EQ(CLogLineIndex::PreviousLineStart(blanks, 3), 2u);
+    EXPECT_EQ(CLogLineIndex::PreviousLineStart(blanks, 2), 0u);
+    index.Build(content);
     // A file cut short since it was indexed gives empty lines, not a crash.
     EXPECT_EQ(index.Line(content.substr(0, 100), 150), "");
     EXPECT_EQ(index.Line("", 70), "");
@@ -181,6 +195,10 @@ TEST(LogViewTest, ReadsADayOnlyWhenItsRowsAreNeeded) {
     EXPECT_EQ(view.RowCount(), 1u + kLinesPerDay);
     for (std::size_t row = 1; row < 50; ++row) {
         EXPECT_EQ(view.Row(row).message, "12 line " + std::to_string(kLinesPerDay - row));
+    }
+    // Any order: jumps, steps up and down, across into the next day.
+    for (std::size_t row : {250u, 10u, 11u, 9u, 300u, 299u, 1u, 1u}) {
+        EXPECT_EQ(view.Row(row).message, "12 line " + std::to_string(kLinesPerDay - row)) << row;
     }
     EXPECT_EQ(reads.size(), 1u);
 
