@@ -122,7 +122,10 @@ TEST_F(LogBrowserTest, OpeningAYearReadsOnlyTheNewestDaysAndScrollingReadsMore) 
     }
     auto dialog = Open({"2011-03-04 11:00:00|unsaved"});
     dialog->show();
-    ProcessEventsUntil([] { return false; }, 50);
+    // The list asks for more rows from zero timers after it is laid out.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(m_reads, 1);
     EXPECT_EQ(dialog->List()->model()->rowCount(), 1 + kLines);
     EXPECT_EQ(Shown(dialog->List(), 2),
