@@ -215,6 +215,12 @@ void CMainDlg::RegisterRoutes() {
         }
         return 0L;
     });
+    m_router.Add(kMsgLogManager, [this](intptr_t, intptr_t) {
+        if (m_host != nullptr) {
+            m_host->ShowLogBrowser();
+        }
+        return 0L;
+    });
     m_router.Add(kMsgAddCameraWizard, [this](intptr_t, intptr_t) {
         if (m_host != nullptr) {
             m_host->ShowAddCameraWizard();

@@ -63,6 +63,8 @@ public:
     virtual void ShowRemoteReportSettings() {}
     virtual void ShowRemoteControlSettings() {}
     virtual void ShowRemoteClientSettings() {}
+    // The log browser (2184).
+    virtual void ShowLogBrowser() {}
     // Shown and restored (tray icon 2151, start-up timer 1022).
     virtual void RestoreWindow() = 0;
     // Hidden to the notification area, or minimised (2171, timer 1009).

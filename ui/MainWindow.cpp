@@ -19,6 +19,7 @@
 #include "ui/FileManDlg.h"
 #include "ui/GeneralSettingsDialog.h"
 #include "ui/Icons.h"
+#include "ui/LogBrowserDialog.h"
 #include "ui/Look.h"
 #include "ui/MainMenu.h"
 #include "ui/MonitorSettingsDialog.h"
@@ -638,6 +639,21 @@ void CMainWindow::ShowRemoteClientSettings() {
         });
         return dialog;
     });
+}
+
+// The lines as they stand when it opens: the unsaved ones and the daily files.
+void CMainWindow::ShowLogBrowser() {
+    if (m_logBrowser == nullptr) {
+        const CEventLog& log = m_dlg.EventLog();
+        m_logBrowser =
+            new CLogBrowserDialog(CLogView(log.Folder(), log.Lines()),
+                                  m_dlg.SysData().m_general.m_logDir, m_dlg.Notifier(), this);
+        m_logBrowser->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOnWindow(m_logBrowser, this);
+    }
+    m_logBrowser->show();
+    m_logBrowser->raise();
+    m_logBrowser->activateWindow();
 }
 
 void CMainWindow::ShowCameraManager() {

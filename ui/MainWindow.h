@@ -65,6 +65,7 @@ public:
     QDialog* RemoteReportDialog() const { return m_remoteReport; }
     QDialog* RemoteControlDialog() const { return m_remoteControl; }
     QDialog* RemoteClientDialog() const { return m_remoteClient; }
+    QDialog* LogBrowserDialog() const { return m_logBrowser; }
     CCameraSettingsDialog* CameraSettingsDialog() const;
     QSystemTrayIcon* Tray() const { return m_tray; }
     bool HasSkin() const { return !m_skin.isNull(); }
@@ -102,6 +103,7 @@ public:
     void ShowRemoteReportSettings() override;
     void ShowRemoteControlSettings() override;
     void ShowRemoteClientSettings() override;
+    void ShowLogBrowser() override;
     void ShowCameraManager() override;
     void ShowAddCameraWizard() override;
     // The add-camera wizard over `over` (the window or the camera manager);
@@ -158,6 +160,7 @@ private:
     QPointer<QDialog> m_remoteReport;
     QPointer<QDialog> m_remoteControl;
     QPointer<QDialog> m_remoteClient;
+    QPointer<QDialog> m_logBrowser;
     QPointer<QDialog> m_cameraManager;
     QPointer<QDialog> m_addCameraWizard;
     CustomizeCameraFn m_customizeCamera;

@@ -389,6 +389,17 @@ void CScreenshots::MakeScript() {
         }
         return kShortMs;
     });
+    m_script.push_back([this] {
+        m_dlg.Loop().Post(kMsgLogManager);
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        if (QDialog* log = m_window.LogBrowserDialog()) {
+            SaveScreen("log-browser.png");
+            log->close();
+        }
+        return kShortMs;
+    });
     AddRemoteSettingsSteps();
     m_script.push_back([this] {
         // A message box as the controller's questions open: centred on the

@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, TheMenuOffersWhatTheControllerHandlesAndHidesTheRest) {
           kMsgStartMonitoring, kMsgExit, kMsgCameraManager, kMsgAddCameraWizard,
           kMsgCameraSettingsMotion, kMsgFileManager, kMsgBackupSettings, kMsgGeneralSettings,
           kMsgHelp, kMsgMonitoringSettings, kMsgReportSettings, kMsgControlSettings,
-          kMsgRemoteClientSettings}) {
+          kMsgRemoteClientSettings, kMsgLogManager}) {
         ASSERT_NE(menu->ActionFor(message), nullptr) << message;
         EXPECT_TRUE(menu->ActionFor(message)->isVisible()) << message;
     }
