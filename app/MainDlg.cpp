@@ -61,6 +61,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
                                                            : SLocalAlertPlatform{})),
       m_networkAlerts(m_sysDataFile.m_sysData, m_localAlerts.Actions(), m_logKeeper.Log(), clock,
                       m_loop),
+      m_motionMasks(m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }),
       m_dispatch(m_sysDataFile.m_sysData, clock, m_cameras, m_alerts, m_localAlerts.Actions(),
                  m_loop, [this](const std::string& text) { AddLogLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
@@ -92,6 +93,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     m_clipRecorder =
         std::make_unique<CClipRecorder>(m_recording, m_loop, m_networkAlerts.Alerts(),
                                         [this](const std::string& text) { AddLogLine(text); });
+    m_dispatch.SetMotionMasks(m_motionMasks);
     m_dispatch.SetRecorder(*m_clipRecorder);
     // A motion alert lights its slot's motion mark.
     m_dispatch.RuleHooks().motionStarted = [this](int slot) {
@@ -232,6 +234,11 @@ void CMainDlg::ApplyBackupSettings(const CBackupSetData& settings) {
     m_sysDataFile.m_sysData.m_backup = settings;
     m_sysDataFile.Store();
     m_backup.SettingsChanged();
+}
+
+std::string CMainDlg::ApplyMotionMask(const CCameraData& camera, const SMaskImage* mask,
+                                      int lightSwitch) {
+    return m_motionMasks.Store(camera, mask, lightSwitch);
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {
