@@ -7,10 +7,11 @@
 #include <new>
 
 void CMotionMask::SetImage(std::shared_ptr<const SMaskImage> image) {
-    if (image && (!image->IsValid() || !image->IgnoresAny()))
-        image.reset();
+    // Followed on every tick: the same image again costs nothing.
     if (image == m_image)
         return;
+    if (image && (!image->IsValid() || !image->IgnoresAny()))
+        image.reset();
     m_image = std::move(image);
     m_fittedImage = nullptr;
 }
