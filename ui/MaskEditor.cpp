@@ -156,7 +156,7 @@ void CMaskEditor::paintEvent(QPaintEvent* event) {
     if (!m_mask.IsValid() || (!m_mask.IgnoresAny() && !m_dragging)) {
         return;
     }
-    // The mask as an overlay: ignored pixels tinted and hatched red, turned
+    // The mask as an overlay: ignored pixels tinted red, turned
     // the way the picture is shown.
     QImage overlay(m_mask.width, m_mask.height, QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);

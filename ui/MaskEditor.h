@@ -11,7 +11,7 @@
 // The motion page's live picture with the camera's detection mask over it.
 // Dragging with the left button marks a rectangle as ignored, with the
 // right button as examined again; with the brush on, the pointer paints
-// instead. Ignored regions show hatched in red. The mask is kept upright,
+// instead. Ignored regions show tinted red. The mask is kept upright,
 // as the camera delivers its picture; a mirrored or upside-down preview is
 // mapped back to it.
 class CMaskEditor : public QLabel {
