@@ -7,9 +7,13 @@
 #include "detect/RuleTime.h"
 #include "detect/TimeRules.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kTicksPerSecond = 10;
+// At most one lighting-change line a minute for each camera slot.
+constexpr std::chrono::seconds kLightSwitchLogInterval{60};
 
 } // namespace
 
@@ -73,11 +77,33 @@ void CAlertDispatcher::MotionStep(int slot, const SRuleTime& now) {
         frames->RecreateReference();
         return;
     }
-    if (!IsMotion(MotionRatio(*frames), camera->m_sensitivity + 1)) {
+    const double ratio = MotionRatio(*frames);
+    if (IsLightSwitch(ratio, frames->m_lightSwitchPercent)) {
+        // A lamp or the sun changed the whole picture at once: no alert, and
+        // the new lighting becomes what motion is measured against.
+        frames->CopyCurrentToReference();
+        LogLightSwitch(slot, *camera, ratio);
+        return;
+    }
+    if (!IsMotion(ratio, camera->m_sensitivity + 1)) {
         return;
     }
     StartMotionAlerts(slot, *camera);
     frames->CopyCurrentToReference();
+}
+
+void CAlertDispatcher::LogLightSwitch(int slot, const CCameraData& camera, double ratio) {
+    // A flickering lamp would otherwise write a line every tick.
+    const auto now = m_p.clock.Monotonic();
+    auto& last = m_lightLogged[slot];
+    if (last && now - *last < kLightSwitchLogInterval) {
+        return;
+    }
+    last = now;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", ratio);
+    Log("[Motion Detection] " + camera.m_name + "-a lighting change (" + share +
+        " of the picture changed) is not taken for motion; the reference picture is renewed.");
 }
 
 void CAlertDispatcher::StartMotionAlerts(int slot, const CCameraData& camera) {

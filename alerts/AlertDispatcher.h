@@ -8,7 +8,9 @@
 #include "detect/TimeRuleActions.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CCameraData;
@@ -64,6 +66,7 @@ private:
     void MotionStep(int slot, const SRuleTime& now);
     bool TrackLostCamera(int slot, CDeviceFrames& frames);
     void StartMotionAlerts(int slot, const CCameraData& camera);
+    void LogLightSwitch(int slot, const CCameraData& camera, double ratio);
     void SecondStep(int slot, const SRuleTime& now);
     void RefreshReference(int slot);
     void RunAlert(EAlertKind kind, int slot, const CCameraData& camera, EVideoKind cause);
@@ -87,4 +90,6 @@ private:
     std::array<SPeriodState, kSlotCount> m_period{};
     // The camera's source was lost when the slot was last looked at.
     std::array<bool, kSlotCount> m_wasLost{};
+    // When the slot's last lighting change was logged, for the rate limit.
+    std::array<std::optional<std::chrono::steady_clock::time_point>, kSlotCount> m_lightLogged{};
 };

@@ -5,11 +5,13 @@
 #include "app/EventLoop.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/MotionMasks.h"
+#include "config/SysData.h"
 
 CDispatcherService::CDispatcherService(CSysData& sysData, const CClock& clock,
                                        CCameraSetup& cameras, CAlertServices& alerts,
                                        CLocalAlerts& localAlerts, CEventLoop& loop, LogFn log)
-    : m_cameras(cameras), m_alerts(alerts), m_loop(loop), m_local(localAlerts),
+    : m_sysData(sysData), m_cameras(cameras), m_alerts(alerts), m_loop(loop), m_local(localAlerts),
       m_dispatcher(SDispatcherParts{sysData, clock, *this, *this, alerts.LockTable(), m_local,
                                     std::move(log)}) {
     m_alerts.SetAlertSecond([this] { return m_dispatcher.OnAlertSecond(); });
@@ -55,7 +57,15 @@ int CDispatcherService::DeviceOf(int slot) const {
 
 CDeviceFrames* CDispatcherService::DetectorFrames(int slot) {
     const int device = DeviceOf(slot);
-    return device < 0 ? nullptr : &m_cameras.Devices().DetectorFrames(device);
+    if (device < 0) {
+        return nullptr;
+    }
+    CDeviceFrames& frames = m_cameras.Devices().DetectorFrames(device);
+    const CCameraData* camera = m_sysData.FindCamera(CameraAt(slot));
+    if (m_masks && camera) {
+        m_masks->Follow(*camera, frames);
+    }
+    return &frames;
 }
 
 bool CDispatcherService::TakeCurrentFrame(int slot) {

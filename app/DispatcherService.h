@@ -12,6 +12,7 @@ class CCameraSetup;
 class CClock;
 class CEventLoop;
 class CLocalAlerts;
+class CMotionMasks;
 class CSysData;
 
 // The alert dispatcher in the controller: it owns the camera tick (2212,
@@ -36,6 +37,8 @@ public:
     // Views refresh and the remote report and control switches of the
     // scheduler's events; monitoring start and stop are set already.
     SRuleHooks& RuleHooks() { return m_dispatcher.RuleHooks(); }
+    // The cameras' detection masks and light-switch guards; until set, none.
+    void SetMotionMasks(CMotionMasks& masks) { m_masks = &masks; }
 
     void RegisterRoutes(CMessageRouter& router) override;
 
@@ -52,7 +55,9 @@ private:
     // Sends a controller message to its owner; -1 when no component owns it.
     long SendOwned(unsigned message, int slot);
 
+    CSysData& m_sysData;
     CCameraSetup& m_cameras;
+    CMotionMasks* m_masks = nullptr;
     CAlertServices& m_alerts;
     CEventLoop& m_loop;
     const CMessageRouter* m_router = nullptr;

@@ -63,6 +63,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
                                                            : SLocalAlertPlatform{})),
       m_networkAlerts(m_sysDataFile.m_sysData, m_localAlerts.Actions(), m_logKeeper.Log(), clock,
                       m_loop),
+      m_motionMasks(m_options.programFolder, [this](const std::string& text) { AddLogLine(text); }),
       m_dispatch(m_sysDataFile.m_sysData, clock, m_cameras, m_alerts, m_localAlerts.Actions(),
                  m_loop, [this](const std::string& text) { AddLogLine(text); }),
       m_monitoring(m_cameras.Slots(), m_view, m_sysDataFile.m_sysData, m_loop, notifier,
@@ -94,6 +95,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     m_clipRecorder =
         std::make_unique<CClipRecorder>(m_recording, m_loop, m_networkAlerts.Alerts(),
                                         [this](const std::string& text) { AddLogLine(text); });
+    m_dispatch.SetMotionMasks(m_motionMasks);
     m_dispatch.SetRecorder(*m_clipRecorder);
     // A motion alert lights its slot's motion mark.
     m_dispatch.RuleHooks().motionStarted = [this](int slot) {
@@ -381,6 +383,11 @@ void CMainDlg::ApplyRemoteReportSettings(const CRemoteAccessData& settings) {
 void CMainDlg::ApplyRemoteControlSettings(const CRemoteAccessData& settings) {
     m_sysDataFile.m_sysData.m_remoteAccess = settings;
     m_sysDataFile.Store();
+}
+
+std::string CMainDlg::ApplyMotionMask(const CCameraData& camera, const SMaskImage* mask,
+                                      int lightSwitch) {
+    return m_motionMasks.Store(camera, mask, lightSwitch);
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {

@@ -12,6 +12,7 @@
 #include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
 #include "app/MonitoringService.h"
+#include "app/MotionMasks.h"
 #include "app/NetworkAlertsService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
@@ -129,6 +130,11 @@ public:
     // remote control settings (stored).
     void ApplyRemoteReportSettings(const CRemoteAccessData& settings);
     void ApplyRemoteControlSettings(const CRemoteAccessData& settings);
+    // The motion page's detection mask (null: none) and light-switch guard
+    // (0: off) of a camera, stored beside the settings file and used at
+    // once. "" when done, else what went wrong (nothing was changed then).
+    std::string ApplyMotionMask(const CCameraData& camera, const SMaskImage* mask, int lightSwitch);
+    CMotionMasks& MotionMasks() { return m_motionMasks; }
     // Whether the recorder still writes this file (the file manager neither
     // removes nor renames it then).
     bool IsFileBeingRecorded(const std::string& path) const;
@@ -196,6 +202,8 @@ private:
     std::unique_ptr<CClipRecorder> m_clipRecorder;
     // Declared before the services that hold it, so it outlives them.
     CNetworkAlertsService m_networkAlerts;
+    // Declared before the dispatcher that reads it.
+    CMotionMasks m_motionMasks;
     CDispatcherService m_dispatch;
     CMonitoringService m_monitoring;
     CViewModeSwitch m_viewSwitch;

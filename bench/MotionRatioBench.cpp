@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -106,6 +107,31 @@ void KernelSteady(benchmark::State& state, SSize size, EMotionKernel kernel) {
     SetPixels(state, size);
 }
 
+// The same with a detection mask that ignores a quarter of the picture in
+// a few rectangles, as a user draws them.
+void KernelSteadyMasked(benchmark::State& state, SSize size, EMotionKernel kernel) {
+    const SScene scene = MakeScene(size.width, size.height);
+    CDeviceFrames frames;
+    frames.Resize(size.width, size.height);
+    std::copy(scene.ref.begin(), scene.ref.end(), frames.CurFrame());
+    frames.RecreateReference();
+    std::copy(scene.cur.begin(), scene.cur.end(), frames.CurFrame());
+    auto mask = std::make_shared<SMaskImage>(SMaskImage::Examined(size.width, size.height));
+    const auto ignore = [&](int x, int y, int w, int h) {
+        for (int row = y; row < y + h; ++row)
+            std::fill_n(&mask->pixels[static_cast<std::size_t>(row) * size.width + x], w,
+                        SMaskImage::kIgnored);
+    };
+    ignore(0, 0, size.width / 2, size.height / 4);
+    ignore(size.width * 3 / 4, size.height / 2, size.width / 4, size.height / 2);
+    ignore(size.width / 8, size.height * 3 / 4, size.width / 8, size.height / 8);
+    frames.Mask().SetImage(mask);
+    MotionRatioWith(frames, kernel);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MotionRatioWith(frames, kernel));
+    SetPixels(state, size);
+}
+
 // Both lumas on every call, as when the reference changes before each tick.
 void KernelNewReference(benchmark::State& state, SSize size) {
     const SScene scene = MakeScene(size.width, size.height);
@@ -171,6 +197,8 @@ int main(int argc, char** argv) {
                                                    EMotionKernel::Avx2));
         Configure(benchmark::RegisterBenchmark(Name("kernel_new_reference", size).c_str(),
                                                KernelNewReference, size));
+        Configure(benchmark::RegisterBenchmark(Name("masked", size).c_str(), KernelSteadyMasked,
+                                               size, BestMotionKernel()));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -198,6 +226,15 @@ int main(int argc, char** argv) {
         const double pixels = double(size.width) * size.height;
         std::printf("%-10s %11.1f %9.1f %9.1f %13.1f %8.2fx %8.1fx %11.2fx %9.2f\n", size.name, ref,
                     cv, ours, fresh, cv / ours, ref / ours, cv / fresh, pixels / (ours * 1000.0));
+    }
+    std::printf("\nDetection mask (a quarter of the picture ignored), shipped kernel, same "
+                "run:\n%-10s %9s %9s %9s\n",
+                "size", "unmasked", "masked", "ratio");
+    for (const SSize& size : kSizes) {
+        const double plain = reporter.Time(Name(shipped, size));
+        const double masked = reporter.Time(Name("masked", size));
+        if (plain > 0 && masked > 0)
+            std::printf("%-10s %9.1f %9.1f %8.3fx\n", size.name, plain, masked, masked / plain);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Frame.h"
+#include "detect/MotionMask.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,15 @@ public:
     uint8_t* ChannelPlane() { return m_channelPlane.data(); }
     uint8_t* ViewBackground() { return m_viewBackground.data(); }
 
+    // The camera's detection mask (none by default), fitted to the frames
+    // when the ratio is measured.
+    CMotionMask& Mask() { return m_mask; }
+    const CMotionMask& Mask() const { return m_mask; }
+
+    // The light-switch guard: when more than this share of the examined
+    // pixels changed, the change is the light's, not motion. 0 is off.
+    int m_lightSwitchPercent = 0;
+
     EViewBackground m_viewBackgroundKind = EViewBackground::None;
     int m_viewSkip = 0; // indoor view alternation
 
@@ -86,6 +96,7 @@ private:
     std::vector<uint8_t> m_viewBackground;
     std::vector<uint8_t> m_refLuma;
     std::vector<uint64_t> m_maskRows;
+    CMotionMask m_mask;
     bool m_refLumaValid = false;
     int m_frameWidth = 0;
     int m_frameHeight = 0;

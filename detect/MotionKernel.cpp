@@ -32,9 +32,11 @@ void MaskRowPortable(const uint8_t* cur, const uint8_t* refLuma, int width, uint
     row[words - 1] |= LastWordPadding(width);
 }
 
-// A null neighbour row lies outside the picture and is left out.
+// A null neighbour row lies outside the picture and is left out. With a
+// mask, only the examined survivors of the middle row count.
+template <bool kMasked>
 std::size_t CountRowPortable(const uint64_t* above, const uint64_t* row, const uint64_t* below,
-                             std::size_t words, uint64_t lastPixels) {
+                             std::size_t words, uint64_t lastPixels, const uint64_t* examined) {
     const auto column = [&](std::size_t i) {
         uint64_t v = row[i];
         if (above)
@@ -51,6 +53,8 @@ std::size_t CountRowPortable(const uint64_t* above, const uint64_t* row, const u
         uint64_t eroded = ErodedWord(before, v, after);
         if (i + 1 == words)
             eroded &= lastPixels;
+        if constexpr (kMasked)
+            eroded &= examined[i];
         count += static_cast<std::size_t>(std::popcount(eroded));
         before = v;
         v = after;
@@ -58,21 +62,30 @@ std::size_t CountRowPortable(const uint64_t* above, const uint64_t* row, const u
     return count;
 }
 
+template <bool kMasked>
 std::size_t CountErodedPortable(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
-                                uint64_t* maskRows) {
+                                uint64_t* maskRows, const uint64_t* examined) {
     const std::size_t words = MaskRowWords(width);
     const uint64_t lastPixels = LastWordPixels(width);
     const auto slot = [&](int y) { return maskRows + static_cast<std::size_t>(y % 3) * words; };
     const std::size_t stride = static_cast<std::size_t>(width);
     std::size_t count = 0;
+    const auto examinedRow = [&](int y) {
+        return kMasked ? examined + static_cast<std::size_t>(y) * words : nullptr;
+    };
     for (int y = 0; y < height; ++y) {
         MaskRowPortable(cur + 3 * stride * y, refLuma + stride * y, width, slot(y));
+        if constexpr (kMasked) {
+            // Ignored pixels read as changed, as the picture's outside does.
+            for (std::size_t w = 0; w < words; ++w)
+                slot(y)[w] |= ~examinedRow(y)[w];
+        }
         if (y >= 1)
-            count += CountRowPortable(y >= 2 ? slot(y - 2) : nullptr, slot(y - 1), slot(y), words,
-                                      lastPixels);
+            count += CountRowPortable<kMasked>(y >= 2 ? slot(y - 2) : nullptr, slot(y - 1), slot(y),
+                                               words, lastPixels, examinedRow(y - 1));
     }
-    count += CountRowPortable(height >= 2 ? slot(height - 2) : nullptr, slot(height - 1), nullptr,
-                              words, lastPixels);
+    count += CountRowPortable<kMasked>(height >= 2 ? slot(height - 2) : nullptr, slot(height - 1),
+                                       nullptr, words, lastPixels, examinedRow(height - 1));
     return count;
 }
 
@@ -106,10 +119,16 @@ void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::si
 }
 
 std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
-                               int width, int height, uint64_t* maskRows) {
+                               int width, int height, uint64_t* maskRows,
+                               const uint64_t* examined) {
     if (width <= 0 || height <= 0)
         return 0;
-    if (kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel))
+    const bool avx2 = kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel);
+    if (examined != nullptr) {
+        return avx2 ? CountErodedMaskedAvx2(cur, refLuma, width, height, maskRows, examined)
+                    : CountErodedPortable<true>(cur, refLuma, width, height, maskRows, examined);
+    }
+    if (avx2)
         return CountErodedAvx2(cur, refLuma, width, height, maskRows);
-    return CountErodedPortable(cur, refLuma, width, height, maskRows);
+    return CountErodedPortable<false>(cur, refLuma, width, height, maskRows, nullptr);
 }

@@ -23,5 +23,9 @@ void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::si
 // Counts the pixels of the width x height BGR frame `cur` whose luma differs
 // from `refLuma` by 15 or more and whose whole 3 x 3 neighbourhood (clipped at
 // the border) does too. `maskRows` holds 3 * MaskRowWords(width) words.
+// `examined`, when given, holds height rows of MaskRowWords(width) words
+// with a bit set for each examined pixel: ignored pixels are left out as if
+// they lay outside the picture. Without it the unmasked pass runs as ever.
 std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
-                               int width, int height, uint64_t* maskRows);
+                               int width, int height, uint64_t* maskRows,
+                               const uint64_t* examined = nullptr);

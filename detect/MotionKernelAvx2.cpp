@@ -95,8 +95,9 @@ VIGILO_AVX2 void MaskRow(const uint8_t* cur, const uint8_t* refLuma, int width, 
     row[MaskRowWords(width) - 1] |= LastWordPadding(width);
 }
 
+template <bool kMasked>
 VIGILO_AVX2 std::size_t CountRow(const uint64_t* above, const uint64_t* row, const uint64_t* below,
-                                 std::size_t words, uint64_t lastPixels) {
+                                 std::size_t words, uint64_t lastPixels, const uint64_t* examined) {
     // A missing neighbour row lies outside the picture: all ones.
     const uint64_t* a = above ? above : row;
     const uint64_t* b = below ? below : row;
@@ -105,12 +106,47 @@ VIGILO_AVX2 std::size_t CountRow(const uint64_t* above, const uint64_t* row, con
     uint64_t v = a[0] & row[0] & b[0];
     for (std::size_t i = 0; i + 1 < words; ++i) {
         const uint64_t after = a[i + 1] & row[i + 1] & b[i + 1];
-        count += static_cast<std::size_t>(_mm_popcnt_u64(ErodedWord(before, v, after)));
+        uint64_t eroded = ErodedWord(before, v, after);
+        if constexpr (kMasked)
+            eroded &= examined[i];
+        count += static_cast<std::size_t>(_mm_popcnt_u64(eroded));
         before = v;
         v = after;
     }
+    uint64_t last = ErodedWord(before, v, ~uint64_t{0}) & lastPixels;
+    if constexpr (kMasked)
+        last &= examined[words - 1];
+    count += static_cast<std::size_t>(_mm_popcnt_u64(last));
+    return count;
+}
+
+template <bool kMasked>
+VIGILO_AVX2 std::size_t CountEroded(const uint8_t* cur, const uint8_t* refLuma, int width,
+                                    int height, uint64_t* maskRows, const uint64_t* examined) {
+    const std::size_t words = MaskRowWords(width);
+    const uint64_t lastPixels = LastWordPixels(width);
+    const std::size_t stride = static_cast<std::size_t>(width);
+    uint64_t* rows[3] = {maskRows, maskRows + words, maskRows + 2 * words};
+    const auto examinedRow = [&](int y) {
+        return kMasked ? examined + static_cast<std::size_t>(y) * words : nullptr;
+    };
+    std::size_t count = 0;
+    for (int y = 0; y < height; ++y) {
+        MaskRow(cur + 3 * stride * y, refLuma + stride * y, width, rows[y % 3]);
+        if constexpr (kMasked) {
+            // Ignored pixels read as changed, as the picture's outside does.
+            const uint64_t* ex = examinedRow(y);
+            uint64_t* row = rows[y % 3];
+            for (std::size_t w = 0; w < words; ++w)
+                row[w] |= ~ex[w];
+        }
+        if (y >= 1)
+            count += CountRow<kMasked>(y >= 2 ? rows[(y - 2) % 3] : nullptr, rows[(y - 1) % 3],
+                                       rows[y % 3], words, lastPixels, examinedRow(y - 1));
+    }
     count +=
-        static_cast<std::size_t>(_mm_popcnt_u64(ErodedWord(before, v, ~uint64_t{0}) & lastPixels));
+        CountRow<kMasked>(height >= 2 ? rows[(height - 2) % 3] : nullptr, rows[(height - 1) % 3],
+                          nullptr, words, lastPixels, examinedRow(height - 1));
     return count;
 }
 
@@ -126,18 +162,11 @@ VIGILO_AVX2 void LumaPixelsAvx2(const uint8_t* bgr, uint8_t* luma, std::size_t p
 
 VIGILO_AVX2 std::size_t CountErodedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width,
                                         int height, uint64_t* maskRows) {
-    const std::size_t words = MaskRowWords(width);
-    const uint64_t lastPixels = LastWordPixels(width);
-    const std::size_t stride = static_cast<std::size_t>(width);
-    uint64_t* rows[3] = {maskRows, maskRows + words, maskRows + 2 * words};
-    std::size_t count = 0;
-    for (int y = 0; y < height; ++y) {
-        MaskRow(cur + 3 * stride * y, refLuma + stride * y, width, rows[y % 3]);
-        if (y >= 1)
-            count += CountRow(y >= 2 ? rows[(y - 2) % 3] : nullptr, rows[(y - 1) % 3], rows[y % 3],
-                              words, lastPixels);
-    }
-    count += CountRow(height >= 2 ? rows[(height - 2) % 3] : nullptr, rows[(height - 1) % 3],
-                      nullptr, words, lastPixels);
-    return count;
+    return CountEroded<false>(cur, refLuma, width, height, maskRows, nullptr);
+}
+
+VIGILO_AVX2 std::size_t CountErodedMaskedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width,
+                                              int height, uint64_t* maskRows,
+                                              const uint64_t* examined) {
+    return CountEroded<true>(cur, refLuma, width, height, maskRows, examined);
 }

@@ -8,3 +8,6 @@
 void LumaPixelsAvx2(const uint8_t* bgr, uint8_t* luma, std::size_t pixels);
 std::size_t CountErodedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
                             uint64_t* maskRows);
+// The same with ignored pixels left out (see CountErodedChanges).
+std::size_t CountErodedMaskedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
+                                  uint64_t* maskRows, const uint64_t* examined);

@@ -14,3 +14,10 @@ uint8_t LumaReference(uint8_t blue, uint8_t green, uint8_t red);
 // width x height bytes; afterwards `planeB` holds the eroded 255/0 mask.
 double MotionRatioReference(const uint8_t* cur, const uint8_t* ref, int width, int height,
                             uint8_t* planeA, uint8_t* planeB);
+
+// The same with a detection mask: `examined` is a width x height plane, 0
+// where the pixel is ignored. Ignored pixels count as changed before the
+// erosion (as if outside the picture), are cleared after it, and the share
+// is taken among the examined pixels.
+double MotionRatioMaskedReference(const uint8_t* cur, const uint8_t* ref, const uint8_t* examined,
+                                  int width, int height, uint8_t* planeA, uint8_t* planeB);

@@ -1,5 +1,6 @@
 #include "detect/MotionView.h"
 
+#include "detect/MotionMask.h"
 #include "detect/PlaneOps.h"
 
 #include <algorithm>
@@ -24,8 +25,13 @@ struct SViewWork {
     uint8_t* background;
     EViewBackground& backgroundKind;
     int& skip;
-    bool painted = false; // this refresh painted a mask in
+    const uint8_t* examined = nullptr; // the detection mask's plane, when one applies
+    bool painted = false;              // this refresh painted a mask in
 };
+
+std::size_t Pixels(const SViewWork& v) {
+    return PlanePixels(v.width, v.height);
+}
 
 // Every second refresh compares the frame with the previous one and paints
 // the eroded change mask into green; the other one only records the frame.
@@ -34,10 +40,16 @@ void IndoorView(SViewWork& v, uint8_t* frame) {
     v.skip = process ? 0 : 1;
     // Right after another view the background is not a frame of ours.
     if (process && v.backgroundKind == EViewBackground::IndoorFrame) {
-        ErodedChangeMask(frame, v.background, v.lumaA, v.lumaB, v.width, v.height);
+        if (v.examined)
+            ErodedChangeMaskMasked(frame, v.background, v.examined, v.lumaA, v.lumaB, v.width,
+                                   v.height);
+        else
+            ErodedChangeMask(frame, v.background, v.lumaA, v.lumaB, v.width, v.height);
         PaintChannelMax(frame, kChannelGreen, v.lumaB, v.width, v.height);
         v.painted = true;
     }
+    if (v.examined)
+        DimIgnored(frame, v.examined, Pixels(v));
     std::memcpy(v.background, frame, v.frameBytes);
     v.backgroundKind = EViewBackground::IndoorFrame;
 }
@@ -51,6 +63,8 @@ void OutdoorView(SViewWork& v, uint8_t* frame) {
         std::fill_n(v.background, v.frameBytes, uint8_t{0});
         LumaPlane(frame, v.background, w, h);
         v.backgroundKind = EViewBackground::OutdoorLuma;
+        if (v.examined)
+            DimIgnored(frame, v.examined, Pixels(v));
         return;
     }
     uint8_t* a = v.lumaA;
@@ -59,9 +73,17 @@ void OutdoorView(SViewWork& v, uint8_t* frame) {
     MoveTowardsPlane(v.background, a, w, h);
     AbsDiffPlane(v.background, a, b, w, h);
     ThresholdPlane(b, a, w, h);
+    if (v.examined)
+        MarkIgnoredChanged(a, v.examined, Pixels(v));
     ErodePlane(a, b, w, h);
+    if (v.examined)
+        KeepExamined(b, v.examined, Pixels(v));
     DilatePlane(b, a, w, h);
     EdgePlane(a, b, w, h);
+    if (v.examined) {
+        KeepExamined(b, v.examined, Pixels(v));
+        DimIgnored(frame, v.examined, Pixels(v));
+    }
     PaintChannelMax(frame, kChannelRed, b, w, h);
     v.painted = true;
 }
@@ -90,6 +112,8 @@ bool Render(SViewWork& v, int viewType, uint8_t* frameCopy) {
     }
     case kViewBirdview: {
         std::lock_guard<std::mutex> lock(g_viewsLock);
+        if (v.examined)
+            DimIgnored(frameCopy, v.examined, Pixels(v));
         return false;
     }
     default:
@@ -152,6 +176,8 @@ bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy) {
     SViewWork work{state.m_width,          state.m_height,       state.m_background.size(),
                    state.m_lumaA.data(),   state.m_lumaB.data(), state.m_background.data(),
                    state.m_backgroundKind, state.m_skip};
+    if (IsMotionView(viewType) && state.m_mask.Fit(state.m_width, state.m_height))
+        work.examined = state.m_mask.Plane();
     const bool upsideDown = Render(work, viewType, frameCopy);
     state.m_painted = work.painted;
     return upsideDown;

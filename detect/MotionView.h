@@ -2,6 +2,7 @@
 
 #include "config/ViewType.h"
 #include "detect/DeviceFrames.h"
+#include "detect/MotionMask.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
     // second one only, and the outdoor view not on the one that starts it.
     bool Painted() const { return m_painted; }
 
+    // The camera's detection mask: the motion views highlight nothing on
+    // ignored pixels and show them darkened, as the detector leaves them out.
+    CMotionMask& Mask() { return m_mask; }
+
 private:
     friend bool RenderView(CMotionViewState& state, int viewType, uint8_t* frameCopy);
 
@@ -42,12 +47,14 @@ private:
     EViewBackground m_backgroundKind = EViewBackground::None;
     int m_skip = 0;
     bool m_painted = false;
+    CMotionMask m_mask;
 };
 
 // Applies the view's processing to `frameCopy`, a copy of the device's
 // current frame (FrameBytes() bytes), before it is drawn. Returns true when
 // the result must be drawn upside down. Unknown view types draw the frame
 // unchanged and upright. The motion views of all devices share one lock.
+// Snapshots are drawn this way and show no detection mask.
 bool RenderView(CDeviceFrames& frames, int viewType, uint8_t* frameCopy);
 
 // The same views over a window's own state: `frameCopy` is a frame of the

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "detect/MotionMask.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@ struct SMotionPreviewTick {
 
 // The live motion ratio of the camera settings: on every second tick the
 // grabbed frame is compared with the previous preview frame, and the eroded
-// change mask is painted into its red channel.
+// change mask is painted into its red channel. With a detection mask the
+// ratio is the detector's (the share among the examined pixels), nothing is
+// painted on ignored pixels and they are shown darkened.
 class CMotionPreview {
 public:
     // `frame` is a freshly grabbed width x height BGR frame; it is oriented
@@ -28,6 +33,9 @@ public:
     // Forgets the previous frame, e.g. when another camera is edited.
     void Reset();
 
+    // The mask being edited (null: none); the next measured tick follows it.
+    void SetMask(std::shared_ptr<const SMaskImage> image) { m_mask.SetImage(std::move(image)); }
+
 private:
     void KeepFrame(const uint8_t* frame, int width, int height);
 
@@ -38,4 +46,5 @@ private:
     int m_height = 0;
     bool m_hasPrevious = false;
     unsigned m_tickCount = 0;
+    CMotionMask m_mask;
 };

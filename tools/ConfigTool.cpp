@@ -10,6 +10,7 @@
 #include "config/SysDataFile.h"
 #include "tools/ConfigJson.h"
 #include "tools/JsonText.h"
+#include "tools/MaskCommands.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ const char* const kUsage =
     "usage: vigilo-config dump FILE\n"
     "       vigilo-config [--force] write JSON FILE   (JSON \"-\" reads standard input)\n"
     "       vigilo-config [--force] default FILE\n"
+    "       vigilo-config mask set FILE CAMERA IMAGE   (IMAGE a PGM or PNG; black is ignored)\n"
+    "       vigilo-config mask clear FILE CAMERA\n"
+    "       vigilo-config lightswitch FILE CAMERA PERCENT   (0 turns the guard off)\n"
+    "CAMERA is the camera's number in FILE's camera table, counted from 1.\n"
+    "Masks and guards are kept in masks/ beside FILE, named by the camera's\n"
+    "identity, so that renaming or moving the camera keeps them.\n"
     "Keys are the member names without \"m_\". A string whose bytes are\n"
     "not UTF-8 is written as {\"hex\": \"<two hex digits per byte>\"}.\n"
     "write and default refuse the SysData.dat of a running Vigilo, which\n"
@@ -162,6 +169,9 @@ int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, 
                 return exitRunning;
             }
             return Write(args[1], args[2], in, err);
+        }
+        if (int code = exitOk; CMaskCommands::Run(args, out, err, code)) {
+            return code;
         }
         if (args.size() == 2 && args[0] == "default") {
             if (!force && RefuseWhileRunning(args[1], err)) {

@@ -1,7 +1,10 @@
 #include "ui/CameraMotionPage.h"
 
 #include "app/MainDlg.h"
+#include "base/AppName.h"
 #include "config/CameraData.h"
+#include "config/ViewType.h"
+#include "ui/MaskEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,7 +109,9 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
 
     auto* previewBox = new QGroupBox("Preview", this);
     auto* previewLayout = new QVBoxLayout(previewBox);
-    m_preview = new QLabel(previewBox);
+    m_maskEditor = new CMaskEditor(previewBox);
+    m_maskEditor->m_changed = [this] { MaskChanged(); };
+    m_preview = m_maskEditor;
     m_preview->setObjectName("preview");
     m_preview->setAccessibleName("Motion preview");
     m_preview->setFixedSize(320, 240);
@@ -118,6 +125,38 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     m_ratio->setMaximumWidth(120);
     ratioRow->addRow(Label("Motion &Ratio:", m_ratio), m_ratio);
     previewLayout->addLayout(ratioRow);
+
+    // The mask's tools, under the picture they draw on.
+    auto* maskRow = new QHBoxLayout;
+    auto* brush = new QCheckBox("&Brush", previewBox);
+    brush->setObjectName("maskBrush");
+    brush->setAccessibleName("Paint the mask with a brush");
+    brush->setToolTip("Paint ignored regions instead of dragging rectangles");
+    connect(brush, &QCheckBox::toggled, this, [this](bool on) { m_maskEditor->SetBrush(on); });
+    auto* clear = new QPushButton("C&lear", previewBox);
+    clear->setObjectName("maskClear");
+    clear->setAccessibleName("Clear the mask");
+    clear->setToolTip("Examine the whole picture again");
+    connect(clear, &QPushButton::clicked, this, [this] { m_maskEditor->Clear(); });
+    auto* invert = new QPushButton("&Invert", previewBox);
+    invert->setObjectName("maskInvert");
+    invert->setAccessibleName("Invert the mask");
+    invert->setToolTip("Ignore what is examined and examine what is ignored");
+    connect(invert, &QPushButton::clicked, this, [this] { m_maskEditor->Invert(); });
+    maskRow->addWidget(brush);
+    maskRow->addStretch(1);
+    maskRow->addWidget(clear);
+    maskRow->addWidget(invert);
+    previewLayout->addLayout(maskRow);
+
+    m_lightSwitch = new QSpinBox(previewBox);
+    m_lightSwitch->setObjectName("lightSwitch");
+    m_lightSwitch->setRange(0, 100);
+    m_lightSwitch->setSuffix("%");
+    m_lightSwitch->setSpecialValueText("Off");
+    m_lightSwitch->setToolTip("When more than this share of the examined picture changes at once, "
+                              "it is taken as the light switched, not as motion");
+    ratioRow->addRow(Label("Light-switch &guard:", m_lightSwitch), m_lightSwitch);
     left->addWidget(previewBox);
     left->addStretch(1);
     layout->addLayout(left);
@@ -183,6 +222,11 @@ void CCameraMotionPage::Load(const CCameraData& camera) {
     m_network = camera.IsNetworkCamera();
     m_captureIndex = camera.IsWebcam() ? camera.m_captureIndex : -1;
     m_orientation = camera.m_viewType;
+    m_maskEditor->SetOrientation(IsMirrored(m_orientation), IsShownUpsideDown(m_orientation));
+    const std::shared_ptr<const SMaskImage> mask = m_dlg.MotionMasks().Mask(camera);
+    m_maskEditor->SetMask(mask ? *mask : SMaskImage{});
+    m_motion.SetMask(mask);
+    m_lightSwitch->setValue(m_dlg.MotionMasks().LightSwitch(camera));
     m_interval = camera.m_detectInterval > 0 ? camera.m_detectInterval : 100;
     if (changed && IsPreviewing()) {
         StopPreview();
@@ -201,6 +245,27 @@ void CCameraMotionPage::Save(CCameraData& camera) const {
     for (size_t i = 0; i < kMotionAlertFields.size(); ++i) {
         camera.*kMotionAlertFields[i].field = m_motionAlerts[i]->isChecked() ? 1 : 0;
     }
+}
+
+void CCameraMotionPage::Applied(const CCameraData& camera) {
+    const std::string problem = m_dlg.ApplyMotionMask(
+        camera, m_maskEditor->HasMask() ? &m_maskEditor->Mask() : nullptr, m_lightSwitch->value());
+    if (!problem.empty()) {
+        m_dlg.Notifier().Show(kMessageBoxTitle,
+                              "The detection mask could not be stored: " + problem,
+                              CUserNotifier::EIcon::Warning);
+    }
+}
+
+int CCameraMotionPage::LightSwitchPercent() const {
+    return m_lightSwitch->value();
+}
+
+void CCameraMotionPage::MaskChanged() {
+    // The ratio shown follows the mask being drawn at once, before it is stored.
+    m_motion.SetMask(m_maskEditor->HasMask()
+                         ? std::make_shared<const SMaskImage>(m_maskEditor->Mask())
+                         : nullptr);
 }
 
 void CCameraMotionPage::Leave() {
@@ -281,6 +346,7 @@ void CCameraMotionPage::PreviewTick() {
     if (size.width <= 0 || size.height <= 0) {
         return;
     }
+    m_maskEditor->SetFrameSize(size.width, size.height);
     const SMotionPreviewTick tick = m_motion.Tick(m_frame.data(), size.width, size.height,
                                                   m_orientation, m_sensitivity->currentIndex() + 1);
     if (tick.measured) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CMainDlg;
+class CMaskEditor;
+class QSpinBox;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -20,7 +22,10 @@ class QLineEdit;
 
 // The "Motion Detection" page: the sensitivity, the live picture of the
 // camera with its "Motion Ratio:" (a beep when the ratio is above the chosen
-// sensitivity), and how long each alert stays locked after it fired.
+// sensitivity), and how long each alert stays locked after it fired. Over
+// the picture the user marks the regions detection ignores (the ratio
+// follows at once), and sets the light-switch guard; both are kept beside
+// the settings file when the dialog applies.
 class CCameraMotionPage : public QWidget, public ICameraPage {
 public:
     // `camera` is the table index, -1 for a camera that is not in the table
@@ -32,6 +37,10 @@ public:
     void Load(const CCameraData& camera) override;
     void Save(CCameraData& camera) const override;
     void Leave() override;
+    void Applied(const CCameraData& camera) override;
+
+    CMaskEditor& MaskEditor() { return *m_maskEditor; }
+    int LightSwitchPercent() const;
 
     // The offered detection-delay values, in seconds.
     static const std::array<int, 22>& DelayChoices();
@@ -51,6 +60,7 @@ protected:
 
 private:
     void StartPreview();
+    void MaskChanged();
     void StopPreview();
     int PreviewDevice() const;
 
@@ -58,6 +68,8 @@ private:
     int m_camera;
     QComboBox* m_sensitivity = nullptr;
     QLabel* m_preview = nullptr;
+    CMaskEditor* m_maskEditor = nullptr; // the preview itself
+    QSpinBox* m_lightSwitch = nullptr;
     QLineEdit* m_ratio = nullptr;
     std::array<QComboBox*, 7> m_delays{};
     QGroupBox* m_fireByMotion = nullptr;

@@ -19,6 +19,9 @@ public:
     // Writes the page's values into the record; fields the page does not own
     // are left as they are.
     virtual void Save(CCameraData& camera) const = 0;
+    // "OK" or "Apply" stored the record (`camera`, as now in the table): a
+    // page that keeps settings beside it stores them too.
+    virtual void Applied(const CCameraData& /*camera*/) {}
     // The dialog is being closed or hidden: a page with a live preview stops it.
     virtual void Leave() {}
 };

@@ -167,6 +167,9 @@ bool CCameraSettingsDialog::Apply() {
                               CUserNotifier::EIcon::Information);
         return false;
     }
+    for (const SPage& page : m_pages) {
+        page.page->Applied(m_copy);
+    }
     LoadPages();
     return true;
 }

@@ -447,6 +447,10 @@ bool CCameraView::DrawFrame() {
         return false;
     }
     const CCameraData& data = m_dlg.SysData().GetCamera(camera);
+    if (IsMotionView(data.m_viewType)) {
+        // The motion views show the camera's detection mask as the detector uses it.
+        m_picture.SetMask(m_dlg.MotionMasks().Mask(data));
+    }
     const qreal ratio = devicePixelRatioF();
     SFrameSize frameSize;
     buffer->Read([&](const uint8_t* frame, SFrameSize size) {

@@ -3,12 +3,14 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "app/ViewModes.h"
+#include "config/MaskImage.h"
 #include "config/ViewType.h"
 #include "media/Codec.h"
 #include "ui/AddCameraWizardDialog.h"
 #include "ui/AlertTypePage.h"
 #include "ui/CameraAlertPeriodPage.h"
 #include "ui/CameraArea.h"
+#include "ui/CameraMotionPage.h"
 #include "ui/CameraSchedulerPage.h"
 #include "ui/CameraSettingsDialog.h"
 #include "ui/CameraView.h"
@@ -19,6 +21,7 @@
 #include "ui/HourGrid.h"
 #include "ui/IpFilterDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/MaskEditor.h"
 #include "ui/MonitorSettingsDialog.h"
 #include "ui/NotificationPopup.h"
 #include "ui/RemoteAccessDialog.h"
@@ -313,6 +316,7 @@ void CScreenshots::MakeScript() {
         return kShortMs;
     });
     AddMotionShot(2, "live-outdoor-view.png");
+    AddMaskedViewSteps();
     m_script.push_back([&loop] {
         loop.Send(kMsgSwitchViewMode, 1, 1);
         loop.Post(kMsgWelcomeDialog);
@@ -583,6 +587,28 @@ void CScreenshots::AddCameraSettingsSteps() {
             return kShortMs;
         });
     }
+    // The motion page again, with a mask drawn over the live picture: a
+    // rectangle at the top left and a strip along the bottom.
+    m_script.push_back([&loop] {
+        loop.Send(kMsgSetCurrentSlot, 0, 1);
+        loop.Send(kMsgCameraSettingsMotion, 0, 0);
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
+            if (auto* motion = dialog->FindPage<CCameraMotionPage>()) {
+                CMaskEditor& editor = motion->MaskEditor();
+                editor.Clear();
+                editor.MarkRect(QRect(0, 0, 120, 90), true);
+                editor.MarkRect(QRect(0, 215, 320, 25), true);
+            }
+        }
+        return kSettleMs;
+    });
+    m_script.push_back([this, saveDialog] {
+        saveDialog("camera-settings-motion-mask.png");
+        return kShortMs;
+    });
     // The add-event dialog over the scheduler page.
     m_script.push_back([this] {
         CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog();
@@ -604,6 +630,35 @@ void CScreenshots::AddCameraSettingsSteps() {
         }
         if (CCameraSettingsDialog* dialog = m_window.CameraSettingsDialog()) {
             dialog->reject();
+        }
+        return kShortMs;
+    });
+}
+
+void CScreenshots::AddMaskedViewSteps() {
+    // The indoor view of the second Demo Camera with a detection mask over
+    // the top left of its picture; the mask is taken away again after.
+    m_script.push_back([this] {
+        const CCameraData* camera = m_dlg.SysData().FindCamera(m_dlg.SlotCameras().CameraAt(2));
+        if (camera != nullptr) {
+            SMaskImage mask = SMaskImage::Examined(64, 48);
+            for (int y = 0; y < 24; ++y) {
+                std::fill_n(&mask.pixels[static_cast<std::size_t>(y) * 64], 28,
+                            SMaskImage::kIgnored);
+            }
+            m_dlg.ApplyMotionMask(*camera, &mask, 0);
+        }
+        const auto& views = m_window.Area()->Views();
+        if (views.size() > 2) {
+            views[2]->SetViewType(kViewIndoor);
+        }
+        return kShortMs;
+    });
+    AddMotionShot(2, "live-indoor-view-mask.png");
+    m_script.push_back([this] {
+        const CCameraData* camera = m_dlg.SysData().FindCamera(m_dlg.SlotCameras().CameraAt(2));
+        if (camera != nullptr) {
+            m_dlg.ApplyMotionMask(*camera, nullptr, 0);
         }
         return kShortMs;
     });

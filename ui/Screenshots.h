@@ -49,6 +49,8 @@ private:
     void SaveScreen(const std::string& name);
     // Saves the window once the slot's camera shows motion.
     void AddMotionShot(int slot, const std::string& name);
+    // The indoor view with a detection mask.
+    void AddMaskedViewSteps();
 
     CMainDlg& m_dlg;
     CMainWindow& m_window;

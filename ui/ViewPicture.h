@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // How one camera's frame becomes the picture of its view: turned, mirrored
@@ -22,6 +23,11 @@ public:
     void Take(const uint8_t* frame, SFrameSize size, int viewType, QSize area);
     // Highlights the kept copy and draws it; nothing for the other views.
     void Finish();
+    // The camera's detection mask (null: none): the motion views darken what
+    // it ignores and highlight nothing there.
+    void SetMask(std::shared_ptr<const SMaskImage> mask) {
+        m_motion.Mask().SetImage(std::move(mask));
+    }
     // Another camera or no camera: the motion views start over.
     void Reset();
 

@@ -6,6 +6,7 @@
 #include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
 #include "app/Messages.h"
+#include "app/MotionMasks.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
 #include "config/SysData.h"
@@ -59,6 +60,7 @@ protected:
     }
 
     void StartAll() {
+        m_dispatch.SetMotionMasks(Masks());
         m_cameras.Devices().SetSourceFactory([this](const std::string&) {
             return std::make_unique<CGreySource>(m_level, SFrameSize{64, 48});
         });
@@ -127,6 +129,14 @@ protected:
         }()};
     CDispatcherService m_dispatch{m_sys,  m_clock,  m_cameras, m_alerts, m_local.Actions(),
                                   m_loop, m_addLine};
+    // Made on first use: the folder is known only once the fixture is built.
+    CMotionMasks& Masks() {
+        if (!m_masks) {
+            m_masks = std::make_unique<CMotionMasks>(m_folder.string(), m_addLine);
+        }
+        return *m_masks;
+    }
+    std::unique_ptr<CMotionMasks> m_masks;
     // The local alerts are used, not started: their start-up sweeps folders.
     std::vector<CComponent*> m_components{&m_cameras, &m_alerts, &m_recording, &m_dispatch};
 };
@@ -195,4 +205,78 @@ TEST_F(DispatcherServiceTest, ASchedulerMonitoringStartGoesToTheComponentThatOwn
     m_loop.RunFor(1000);
     EXPECT_EQ(started, (std::vector<intptr_t>{0}));
     EXPECT_EQ(Count("[Scheduler Fire] Door- Starts Remote Video Monitoring"), 1);
+}
+
+TEST_F(DispatcherServiceTest, ALightingChangeAboveTheGuardStartsNoAlertAndRenewsTheReference) {
+    AddCamera("Door", 0);
+    const std::string played = "[Motion Detection] Door-starts the playing sound alert.";
+    const std::string lighting = "[Motion Detection] Door-a lighting change (100.0% of the "
+                                 "picture changed) is not taken for motion; the reference "
+                                 "picture is renewed.";
+    ASSERT_EQ(Masks().Store(m_sys.GetCamera(0), nullptr, 90), "");
+    StartAll();
+    m_loop.Send(kMsgStartAlertServices, 0, 0);
+
+    Show(90, 250);
+    Show(200, 100); // the lamp goes on: all of the picture changed
+    EXPECT_EQ(Count(played), 0);
+    EXPECT_EQ(Count(lighting), 1);
+    Show(200, 500);
+    EXPECT_EQ(Count(lighting), 1) << "the new lighting is the reference";
+
+    // A flickering lamp writes one line a minute.
+    Show(90, 100);
+    Show(200, 100);
+    EXPECT_EQ(Count(played), 0);
+    EXPECT_EQ(Count(lighting), 1);
+    m_loop.RunFor(60000);
+    Show(90, 100);
+    EXPECT_EQ(Count(lighting), 2);
+
+    // Off again: the same change is motion.
+    ASSERT_EQ(Masks().Store(m_sys.GetCamera(0), nullptr, 0), "");
+    Show(200, 100);
+    EXPECT_EQ(Count(played), 1);
+}
+
+TEST_F(DispatcherServiceTest, AMaskWrittenBesideTheSettingsIsFollowedOnTheNextTick) {
+    AddCamera("Door", 0);
+    const std::string played = "[Motion Detection] Door-starts the playing sound alert.";
+    StartAll();
+    m_loop.Send(kMsgStartAlertServices, 0, 0);
+    Show(90, 250);
+
+    // Written as vigilo-config writes it, while the program runs: the whole
+    // picture ignored, so nothing it shows is motion.
+    SMaskImage all = SMaskImage::Examined(8, 6);
+    std::fill(all.pixels.begin(), all.pixels.end(), SMaskImage::kIgnored);
+    std::string error;
+    ASSERT_TRUE(CCameraMaskFiles(m_folder.string()).StoreMask(m_sys.GetCamera(0), all, error))
+        << error;
+    Show(200, 100);
+    EXPECT_EQ(Count(played), 0);
+
+    ASSERT_TRUE(CCameraMaskFiles(m_folder.string()).ClearMask(m_sys.GetCamera(0), error));
+    Show(200, 100);
+    EXPECT_EQ(Count(played), 1) << "without the mask the change is motion";
+}
+
+TEST_F(DispatcherServiceTest, ADamagedMaskFileIsLoggedOnceAndLeavesTheCameraUnmasked) {
+    AddCamera("Door", 0);
+    fs::create_directories(m_folder / "masks");
+    const std::string path = CCameraMaskFiles(m_folder.string()).MaskPath(m_sys.GetCamera(0));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("P5\n640 480\n255\nshort", file);
+    std::fclose(file);
+    StartAll();
+    m_loop.Send(kMsgStartAlertServices, 0, 0);
+    Show(90, 250);
+    Show(200, 500);
+    EXPECT_EQ(Count("[Motion Detection] Door-starts the playing sound alert."), 1);
+    int refused = 0;
+    for (const std::string& line : Texts())
+        refused += line.find("the detection mask is not used: ") != std::string::npos &&
+                   line.find("the PGM image is truncated") != std::string::npos;
+    EXPECT_EQ(refused, 1);
 }

@@ -95,3 +95,54 @@ TEST(MotionPreview, SizeChangeStartsOver) {
 }
 
 } // namespace
+
+namespace {
+
+// A mask of the preview's size (top row first) ignoring its left half.
+std::shared_ptr<SMaskImage> LeftHalfIgnored() {
+    auto mask = std::make_shared<SMaskImage>(SMaskImage::Examined(kSide, kSide));
+    for (int y = 0; y < kSide; ++y)
+        std::fill_n(&mask->pixels[static_cast<std::size_t>(y) * kSide], kSide / 2,
+                    SMaskImage::kIgnored);
+    return mask;
+}
+
+TEST(MotionPreviewMask, TheRatioIsTheDetectorsShareAmongTheExaminedPixels) {
+    // The block at x 10..44 lies in the ignored half; at x 60..94 in the examined one.
+    auto right = StillFrame();
+    FillRect(right, kSide, 60, 10, 35, 52, 20, 20, 20);
+    struct SCase {
+        int orientation;
+        std::vector<uint8_t> frame;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {kViewNormal, FrameWithBlock(35, 52), "0.000%"},
+        {kViewNormal, right, "33.000%"}, // 33 x 50 of 5000 examined pixels
+        // Mirrored for the eye only: the mask stays where the camera has it.
+        {kViewMirror, right, "33.000%"},
+        {kViewTopDownMirror, FrameWithBlock(35, 52), "0.000%"},
+    };
+    for (const SCase& c : cases) {
+        CMotionPreview preview;
+        preview.SetMask(LeftHalfIgnored());
+        Tick(preview, StillFrame(), 16, c.orientation);
+        auto shown = c.frame;
+        const auto tick = preview.Tick(shown.data(), kSide, kSide, c.orientation, 16);
+        EXPECT_EQ(tick.ratioText, c.text) << "orientation " << c.orientation;
+        // The ignored half is shown darkened: on the left, or on the right when mirrored.
+        const bool mirrored = c.orientation == kViewMirror || c.orientation == kViewTopDownMirror;
+        const int dark = mirrored ? kSide - 1 : 0;
+        EXPECT_EQ(shown[(static_cast<std::size_t>(90) * kSide + dark) * 3], 80 / 4);
+        EXPECT_EQ(shown[(static_cast<std::size_t>(90) * kSide + (kSide - 1 - dark)) * 3], 80);
+    }
+
+    // Taking the mask away measures the whole picture again at once.
+    CMotionPreview preview;
+    preview.SetMask(LeftHalfIgnored());
+    Tick(preview, StillFrame(), 16);
+    preview.SetMask(nullptr);
+    EXPECT_EQ(Tick(preview, FrameWithBlock(35, 52), 16).ratioText, "16.500%");
+}
+
+} // namespace
