@@ -12,6 +12,7 @@
 #include "app/LocalAlertsService.h"
 #include "app/MessageRouter.h"
 #include "app/MonitoringService.h"
+#include "app/MqttService.h"
 #include "app/NetworkAlertsService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
@@ -102,6 +103,9 @@ public:
     // The backup settings' "OK": stored with the whole file; the backup timer
     // follows the "Enable Backup" box.
     void ApplyBackupSettings(const CBackupSetData& settings);
+    // The MQTT settings' "OK": written to mqtt.json (owner only) and followed
+    // at once; "" or the reason they were refused (nothing changed then).
+    std::string ApplyMqttSettings(const SMqttSettings& settings);
     // Whether the recorder still writes this file (the file manager neither
     // removes nor renames it then).
     bool IsFileBeingRecorded(const std::string& path) const;
@@ -142,9 +146,11 @@ public:
     const CViewModeSwitch& ViewModes() const { return m_viewSwitch; }
     const CWindowShell& Shell() const { return m_shell; }
     const CBackupService& Backup() const { return m_backup; }
+    const CMqttService& Mqtt() const { return m_mqtt; }
 
 private:
     void RegisterRoutes();
+    SMqttWiring MqttWiring();
     int64_t SettingsTimeNow() const;
     std::vector<std::string> RecordingFiles() const;
 
@@ -172,6 +178,8 @@ private:
     CViewModeSwitch m_viewSwitch;
     CWindowShell m_shell;
     CBackupService m_backup;
+    // Home automation; started last, so it stops first at exit.
+    CMqttService m_mqtt;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     CWindowHost* m_host = nullptr;
