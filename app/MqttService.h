@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/Component.h"
-#include "app/MqttSettings.h"
 #include "app/MqttTopics.h"
 #include "base/Limits.h"
+#include "config/MqttSettings.h"
 
 #include <array>
 #include <functional>

@@ -7,6 +7,7 @@
 
 #include "base/InstanceLock.h"
 #include "base/PathJoin.h"
+#include "config/MqttSettings.h"
 #include "config/SysDataFile.h"
 #include "tools/ConfigJson.h"
 #include "tools/JsonText.h"
@@ -19,10 +20,14 @@ const char* const kUsage =
     "usage: vigilo-config dump FILE\n"
     "       vigilo-config [--force] write JSON FILE   (JSON \"-\" reads standard input)\n"
     "       vigilo-config [--force] default FILE\n"
+    "       vigilo-config mqtt FILE [KEY=VALUE ...]\n"
     "Keys are the member names without \"m_\". A string whose bytes are\n"
     "not UTF-8 is written as {\"hex\": \"<two hex digits per byte>\"}.\n"
     "write and default refuse the SysData.dat of a running Vigilo, which\n"
     "would overwrite it when it exits; --force writes anyway.\n"
+    "mqtt prints, or sets, the MQTT settings in mqtt.json beside FILE\n"
+    "(keys: enabled, host, port, tls, user, password, topicPrefix,\n"
+    "protocol, caFile); a running Vigilo reads them when it starts.\n"
     "Exit codes: 0 done, 1 FILE unreadable, unwritable or not a\n"
     "configuration, 2 bad usage or refused JSON (nothing written),\n"
     "3 FILE belongs to a running Vigilo (nothing written).\n";
@@ -143,6 +148,44 @@ bool RefuseWhileRunning(const std::string& path, std::ostream& err) {
     return true;
 }
 
+// "mqtt FILE [KEY=VALUE ...]": prints mqtt.json (the password hidden), or
+// changes the keys given and writes it owner-only, all or nothing.
+int Mqtt(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string path = MqttSettingsPathBeside(args[1]);
+    SMqttSettings settings = DefaultMqttSettings();
+    std::string problem = ReadMqttSettings(path, settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << path << " is refused: " << problem
+            << "; correct or remove it first\n";
+        return CConfigTool::exitFailed;
+    }
+    if (args.size() == 2) {
+        if (!settings.password.empty()) {
+            settings.password = "********";
+        }
+        out << MqttSettingsJson(settings);
+        return CConfigTool::exitOk;
+    }
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        problem = SetMqttSetting(settings, args[i]);
+        if (!problem.empty()) {
+            err << "vigilo-config: " << problem << "; nothing written\n";
+            return CConfigTool::exitRefused;
+        }
+    }
+    problem = CheckMqttSettings(settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << problem << "; nothing written\n";
+        return CConfigTool::exitRefused;
+    }
+    problem = WriteMqttSettings(path, settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << path << ": " << problem << "\n";
+        return CConfigTool::exitFailed;
+    }
+    return CConfigTool::exitOk;
+}
+
 } // namespace
 
 int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, std::ostream& out,
@@ -162,6 +205,9 @@ int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, 
                 return exitRunning;
             }
             return Write(args[1], args[2], in, err);
+        }
+        if (args.size() >= 2 && args[0] == "mqtt") {
+            return Mqtt(args, out, err);
         }
         if (args.size() == 2 && args[0] == "default") {
             if (!force && RefuseWhileRunning(args[1], err)) {

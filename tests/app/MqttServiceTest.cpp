@@ -1,7 +1,7 @@
 // Home automation over MQTT with the real controller in virtual time and a
 // real Mosquitto broker on loopback: what motion publishes, the commands,
 // Home Assistant's discovery, and a broker that dies and comes back.
-#include "app/MqttSettings.h"
+#include "config/MqttSettings.h"
 #include "net/MqttClient.h"
 #include "support/ControllerFixture.h"
 #include "support/DemoCamera.h"

@@ -1,4 +1,4 @@
-#include "app/MqttSettings.h"
+#include "config/MqttSettings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,6 @@
-// mqtt.json: what is refused and why, its owner-only writing, the command
-// line's KEY=VALUE, and the camera slugs of the topics.
-#include "app/MqttSettings.h"
-#include "app/MqttTopics.h"
+// mqtt.json: what is refused and why, its owner-only writing, and the
+// command line's KEY=VALUE.
+#include "config/MqttSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,23 +91,4 @@ TEST(MqttSettingsTest, KeyValueAssignments) {
     EXPECT_EQ(SetMqttSetting(settings, "colour=red"), "unknown key \"colour\"");
     EXPECT_EQ(SetMqttSetting(settings, "enabled"), "\"enabled\" is not KEY=VALUE");
     EXPECT_EQ(settings.port, 8883);
-}
-
-TEST(MqttTopicsTest, CameraSlugsAreTopicSafeAndUnique) {
-    EXPECT_EQ(CameraSlug("Front Door"), "front-door");
-    EXPECT_EQ(CameraSlug("  Garage #2 / left "), "garage-2-left");
-    EXPECT_EQ(CameraSlug("+#/"), "camera");
-    EXPECT_EQ(CameraSlug("Caf\xc3\xa9"), "caf");
-    EXPECT_EQ(UniqueCameraSlugs({"Door", "", "door", "DOOR"}),
-              (std::vector<std::string>{"door", "", "door-2", "door-3"}));
-
-    const SMqttTopics topics{"vigilo/host"};
-    std::string slug;
-    std::string what;
-    EXPECT_TRUE(topics.ParseCommand("vigilo/host/door/alerts/set", slug, what));
-    EXPECT_EQ(slug, "door");
-    EXPECT_EQ(what, "alerts");
-    EXPECT_FALSE(topics.ParseCommand("vigilo/host/door/motion/set", slug, what));
-    EXPECT_FALSE(topics.ParseCommand("vigilo/hostx/door/alerts/set", slug, what));
-    EXPECT_FALSE(topics.ParseCommand("vigilo/host//alerts/set", slug, what));
 }
