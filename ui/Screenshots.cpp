@@ -16,7 +16,9 @@
 #include "ui/EventDialog.h"
 #include "ui/FontDialog.h"
 #include "ui/HourGrid.h"
+#include "ui/Look.h"
 #include "ui/MainWindow.h"
+#include "ui/MqttSettingsPage.h"
 #include "ui/TextPage.h"
 #include "ui/WindowControls.h"
 
@@ -342,6 +344,32 @@ void CScreenshots::MakeScript() {
         if (QDialog* backup = m_window.BackupSettingsDialog()) {
             SaveScreen("backup-settings.png");
             backup->close();
+        }
+        // The MQTT page as the general settings dialog shows it.
+        auto* dialog = new QDialog(&m_window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName("screenshotMqtt");
+        dialog->setWindowTitle("MQTT");
+        auto* layout = new QVBoxLayout(dialog);
+        auto* page = new CMqttSettingsPage(dialog);
+        SMqttSettings settings = m_dlg.Mqtt().Settings();
+        settings.enabled = 1;
+        settings.host = "broker.home.lan";
+        settings.user = "vigilo";
+        settings.password = "password";
+        page->Load(settings);
+        layout->addWidget(page);
+        layout->addWidget(new QDialogButtonBox(
+            QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, dialog));
+        dialog->resize(480, dialog->sizeHint().height());
+        CentreOnWindow(dialog, &m_window);
+        dialog->show();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        if (auto* dialog = m_window.findChild<QDialog*>("screenshotMqtt")) {
+            Save(dialog->grab(), "mqtt-settings.png");
+            dialog->close();
         }
         return kShortMs;
     });
