@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -21,6 +22,16 @@ std::string HostName() {
         return "localhost";
     }
     return name;
+}
+
+// A word that is one level of a topic: no level separator, no wildcard.
+std::string TopicWord(std::string word) {
+    for (char& c : word) {
+        if (c == '/' || c == '+' || c == '#') {
+            c = '-';
+        }
+    }
+    return word;
 }
 
 // The members of the file, listed once for reading, writing and KEY=VALUE.
@@ -58,7 +69,13 @@ bool ParseInt(const std::string& text, int& value) {
 
 SMqttSettings DefaultMqttSettings() {
     SMqttSettings settings;
-    settings.topicPrefix = "vigilo/" + HostName();
+    settings.topicPrefix = "vigilo/" + TopicWord(HostName());
+    // An instance of the template service (VIGILO_INSTANCE=%i) publishes
+    // under its own prefix, so instances on one machine never share topics.
+    const char* instance = std::getenv("VIGILO_INSTANCE");
+    if (instance != nullptr && instance[0] != '\0') {
+        settings.topicPrefix += "/" + TopicWord(instance);
+    }
     return settings;
 }
 

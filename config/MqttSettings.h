@@ -25,7 +25,8 @@ struct SMqttSettings {
 
 inline constexpr const char* kMqttSettingsFileName = "mqtt.json";
 
-// The defaults: off, localhost:1883, prefix "vigilo/<this machine's name>".
+// The defaults: off, localhost:1883, prefix "vigilo/<this machine's name>",
+// followed by "/<instance>" under the template service (VIGILO_INSTANCE).
 SMqttSettings DefaultMqttSettings();
 // mqtt.json in the folder of the settings file `settingsFile`.
 std::string MqttSettingsPathBeside(const std::string& settingsFile);

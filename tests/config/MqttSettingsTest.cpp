@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -91,4 +92,15 @@ TEST(MqttSettingsTest, KeyValueAssignments) {
     EXPECT_EQ(SetMqttSetting(settings, "colour=red"), "unknown key \"colour\"");
     EXPECT_EQ(SetMqttSetting(settings, "enabled"), "\"enabled\" is not KEY=VALUE");
     EXPECT_EQ(settings.port, 8883);
+}
+
+TEST(MqttSettingsTest, EachInstanceOfTheTemplateServiceHasItsOwnPrefix) {
+    ::unsetenv("VIGILO_INSTANCE");
+    const std::string plain = DefaultMqttSettings().topicPrefix;
+    ::setenv("VIGILO_INSTANCE", "cams2", 1);
+    EXPECT_EQ(DefaultMqttSettings().topicPrefix, plain + "/cams2");
+    ::setenv("VIGILO_INSTANCE", "a/b#", 1);
+    EXPECT_EQ(DefaultMqttSettings().topicPrefix, plain + "/a-b-");
+    EXPECT_EQ(CheckMqttSettings(DefaultMqttSettings()), "");
+    ::unsetenv("VIGILO_INSTANCE");
 }
