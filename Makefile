@@ -44,7 +44,7 @@ package: deps
 bench:
 	scripts/install-deps --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVIGILO_BENCH=ON -DVIGILO_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target vigilo-bench vigilo-bench-media vigilo-bench-alerts vigilo-bench-stream vigilo-bench-views vigilo-bench-backup vigilo-bench-log
+	cmake --build build-bench -j $(JOBS) --target vigilo-bench vigilo-bench-media vigilo-bench-alerts vigilo-bench-stream vigilo-bench-views vigilo-bench-backup vigilo-bench-log vigilo-bench-mqtt
 	build-bench/bench/vigilo-bench
 	build-bench/bench/vigilo-bench-media
 	build-bench/bench/vigilo-bench-alerts
@@ -52,6 +52,7 @@ bench:
 	build-bench/bench/vigilo-bench-views
 	build-bench/bench/vigilo-bench-backup
 	build-bench/bench/vigilo-bench-log
+	build-bench/bench/vigilo-bench-mqtt
 
 fuzz:
 	scripts/install-deps --fuzz

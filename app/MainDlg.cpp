@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -77,7 +78,8 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
       m_backup(
           m_sysDataFile, m_loop, clock, m_logKeeper.Log().Folder(),
           [this] { return RecordingFiles(); },
-          [this](const std::string& text) { AddLogLine(text); }) {
+          [this](const std::string& text) { AddLogLine(text); }),
+      m_mqtt(m_loop, JoinPath(m_options.programFolder, kMqttSettingsFileName), MqttWiring()) {
     // The start order: the start line and the daily log save (after the lines
     // of a run that died), the working folders and what the loaded settings
     // file needs said, the demo sound and the sweeps of old files, the
@@ -89,7 +91,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
     // log's save.
     m_components = {&m_logKeeper,  &m_configStore, &m_localAlerts, &m_backup,    &m_networkAlerts,
                     &m_cameras,    &m_alerts,      &m_dispatch,    &m_recording, &m_monitoring,
-                    &m_viewSwitch, &m_view,        &m_shell};
+                    &m_viewSwitch, &m_view,        &m_shell,       &m_mqtt};
     // A device scan moves the frame buffers the recording clock reads.
     m_cameras.SetScanGuard([this] { return m_recording.HoldRecordingClock(); });
     m_clipRecorder =
@@ -106,6 +108,7 @@ CMainDlg::CMainDlg(SMainDlgOptions options, CClock& clock, CUserNotifier& notifi
             m_snapshotBeforeMotion[slot] = m_localAlerts.Actions().LastSnapshotPath(slot);
             m_loop.Post(kMsgMotionNotice, 0, slot);
         }
+        m_mqtt.MotionStarted(slot);
     };
     m_networkAlerts.Alerts().SetRecorder(m_clipRecorder.get());
     // The dispatcher's e-mail and FTP alerts run on the job workers; their
@@ -388,6 +391,45 @@ void CMainDlg::ApplyRemoteControlSettings(const CRemoteAccessData& settings) {
 std::string CMainDlg::ApplyMotionMask(const CCameraData& camera, const SMaskImage* mask,
                                       int lightSwitch) {
     return m_motionMasks.Store(camera, mask, lightSwitch);
+}
+
+SMqttWiring CMainDlg::MqttWiring() {
+    SMqttWiring w;
+    w.cameraName = [this](int slot) {
+        const CCameraData* camera =
+            m_sysDataFile.m_sysData.FindCamera(SlotCameras().CameraAt(slot));
+        return camera == nullptr ? std::string() : camera->m_name;
+    };
+    w.alertsOn = [this](int slot) { return m_alerts.IsOn(slot); };
+    w.recording = [this](int slot) { return m_recording.IsRunning(EVideoKind::Video, slot); };
+    w.alertLocked = [this](int slot) {
+        for (int lock : m_alerts.Locks(slot)) {
+            if (lock != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    w.lastSnapshot = [this](int slot) { return m_localAlerts.Actions().LastSnapshotPath(slot); };
+    w.snapshotButton = [this](int slot) { return SnapshotButton(slot); };
+    w.timeNow = [this] {
+        const std::tm local = m_clock.LocalTime();
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+        return std::string(text);
+    };
+    w.log = [this](const std::string& text) { AddLogLine(text); };
+    return w;
+}
+
+std::string CMainDlg::ApplyMqttSettings(const SMqttSettings& settings) {
+    const std::string problem =
+        WriteMqttSettings(JoinPath(m_options.programFolder, kMqttSettingsFileName), settings);
+    if (!problem.empty()) {
+        return problem;
+    }
+    m_mqtt.Apply(settings);
+    return "";
 }
 
 void CMainDlg::ChangeCameraTable(const std::function<void(CSysData&)>& change) {

@@ -13,6 +13,7 @@
 #include "app/MessageRouter.h"
 #include "app/MonitoringService.h"
 #include "app/MotionMasks.h"
+#include "app/MqttService.h"
 #include "app/NetworkAlertsService.h"
 #include "app/RecordingState.h"
 #include "app/UserNotifier.h"
@@ -135,6 +136,9 @@ public:
     // once. "" when done, else what went wrong (nothing was changed then).
     std::string ApplyMotionMask(const CCameraData& camera, const SMaskImage* mask, int lightSwitch);
     CMotionMasks& MotionMasks() { return m_motionMasks; }
+    // The MQTT settings' "OK": written to mqtt.json (owner only) and followed
+    // at once; "" or the reason they were refused (nothing changed then).
+    std::string ApplyMqttSettings(const SMqttSettings& settings);
     // Whether the recorder still writes this file (the file manager neither
     // removes nor renames it then).
     bool IsFileBeingRecorded(const std::string& path) const;
@@ -175,11 +179,13 @@ public:
     const CViewModeSwitch& ViewModes() const { return m_viewSwitch; }
     const CWindowShell& Shell() const { return m_shell; }
     const CBackupService& Backup() const { return m_backup; }
+    const CMqttService& Mqtt() const { return m_mqtt; }
 
 private:
     void RegisterRoutes();
     // The window's notice of a motion alert (message 2262).
     long MotionNotice(int slot);
+    SMqttWiring MqttWiring();
     int64_t SettingsTimeNow() const;
     std::vector<std::string> RecordingFiles() const;
 
@@ -209,6 +215,8 @@ private:
     CViewModeSwitch m_viewSwitch;
     CWindowShell m_shell;
     CBackupService m_backup;
+    // Home automation; started last, so it stops first at exit.
+    CMqttService m_mqtt;
     // In start order; Exit walks it backwards.
     std::vector<CComponent*> m_components;
     CWindowHost* m_host = nullptr;

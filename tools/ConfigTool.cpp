@@ -7,6 +7,7 @@
 
 #include "base/InstanceLock.h"
 #include "base/PathJoin.h"
+#include "config/MqttSettings.h"
 #include "config/SysDataFile.h"
 #include "tools/ConfigJson.h"
 #include "tools/JsonText.h"
@@ -26,10 +27,14 @@ const char* const kUsage =
     "CAMERA is the camera's number in FILE's camera table, counted from 1.\n"
     "Masks and guards are kept in masks/ beside FILE, named by the camera's\n"
     "identity, so that renaming or moving the camera keeps them.\n"
+    "       vigilo-config mqtt FILE [KEY=VALUE ...]\n"
     "Keys are the member names without \"m_\". A string whose bytes are\n"
     "not UTF-8 is written as {\"hex\": \"<two hex digits per byte>\"}.\n"
     "write and default refuse the SysData.dat of a running Vigilo, which\n"
     "would overwrite it when it exits; --force writes anyway.\n"
+    "mqtt prints, or sets, the MQTT settings in mqtt.json beside FILE\n"
+    "(keys: enabled, host, port, tls, user, password, topicPrefix,\n"
+    "protocol, caFile); a running Vigilo reads them when it starts.\n"
     "Exit codes: 0 done, 1 FILE unreadable, unwritable or not a\n"
     "configuration, 2 bad usage or refused JSON (nothing written),\n"
     "3 FILE belongs to a running Vigilo (nothing written).\n";
@@ -150,6 +155,44 @@ bool RefuseWhileRunning(const std::string& path, std::ostream& err) {
     return true;
 }
 
+// "mqtt FILE [KEY=VALUE ...]": prints mqtt.json (the password hidden), or
+// changes the keys given and writes it owner-only, all or nothing.
+int Mqtt(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string path = MqttSettingsPathBeside(args[1]);
+    SMqttSettings settings = DefaultMqttSettings();
+    std::string problem = ReadMqttSettings(path, settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << path << " is refused: " << problem
+            << "; correct or remove it first\n";
+        return CConfigTool::exitFailed;
+    }
+    if (args.size() == 2) {
+        if (!settings.password.empty()) {
+            settings.password = "********";
+        }
+        out << MqttSettingsJson(settings);
+        return CConfigTool::exitOk;
+    }
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        problem = SetMqttSetting(settings, args[i]);
+        if (!problem.empty()) {
+            err << "vigilo-config: " << problem << "; nothing written\n";
+            return CConfigTool::exitRefused;
+        }
+    }
+    problem = CheckMqttSettings(settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << problem << "; nothing written\n";
+        return CConfigTool::exitRefused;
+    }
+    problem = WriteMqttSettings(path, settings);
+    if (!problem.empty()) {
+        err << "vigilo-config: " << path << ": " << problem << "\n";
+        return CConfigTool::exitFailed;
+    }
+    return CConfigTool::exitOk;
+}
+
 } // namespace
 
 int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, std::ostream& out,
@@ -172,6 +215,9 @@ int CConfigTool::Run(const std::vector<std::string>& allArgs, std::istream& in, 
         }
         if (int code = exitOk; CMaskCommands::Run(args, out, err, code)) {
             return code;
+        }
+        if (args.size() >= 2 && args[0] == "mqtt") {
+            return Mqtt(args, out, err);
         }
         if (args.size() == 2 && args[0] == "default") {
             if (!force && RefuseWhileRunning(args[1], err)) {

@@ -9,6 +9,7 @@
 //   write JSON FILE    write FILE from JSON ("-" reads standard input);
 //                      members the JSON leaves out keep their defaults
 //   default FILE       write a default FILE
+//   mqtt FILE [KEY=VALUE ...]   print or set mqtt.json beside FILE
 // Defaults that are folders lie in FILE's folder. FILE is replaced as a
 // whole or not at all. write and default refuse the SysData.dat of a running
 // Vigilo (it stores its settings at exit) unless --force comes first.

@@ -23,6 +23,7 @@
 #include "ui/Look.h"
 #include "ui/MainMenu.h"
 #include "ui/MonitorSettingsDialog.h"
+#include "ui/MqttSettingsPage.h"
 #include "ui/RemoteAccessDialog.h"
 #include "ui/RemoteClientDialog.h"
 #include "ui/StatusLine.h"
@@ -523,6 +524,17 @@ void CMainWindow::ShowGeneralSettings() {
             },
             m_dlg.Notifier(), this);
         general->setAttribute(Qt::WA_DeleteOnClose);
+        // The MQTT settings are a page of their own, kept in mqtt.json.
+        auto* mqtt = new CMqttSettingsPage(general);
+        mqtt->Load(m_dlg.Mqtt().Settings());
+        general->AddPage(mqtt, mqtt->PageTitle(), [this, mqtt] {
+            SMqttSettings settings = m_dlg.Mqtt().Settings();
+            mqtt->Save(settings);
+            const std::string problem = m_dlg.ApplyMqttSettings(settings);
+            if (!problem.empty()) {
+                m_dlg.Notifier().Show(kMessageBoxTitle, problem, CUserNotifier::EIcon::Warning);
+            }
+        });
         m_generalSettings = general;
         CentreOnWindow(general, this);
     }

@@ -20,9 +20,11 @@
 #include "ui/GeneralSettingsDialog.h"
 #include "ui/HourGrid.h"
 #include "ui/IpFilterDialog.h"
+#include "ui/Look.h"
 #include "ui/MainWindow.h"
 #include "ui/MaskEditor.h"
 #include "ui/MonitorSettingsDialog.h"
+#include "ui/MqttSettingsPage.h"
 #include "ui/NotificationPopup.h"
 #include "ui/RemoteAccessDialog.h"
 #include "ui/RemoteClientDialog.h"
@@ -390,6 +392,35 @@ void CScreenshots::MakeScript() {
             if (widget->objectName() == "screenshotPopup") {
                 widget->close();
             }
+        }
+        return kShortMs;
+    });
+    m_script.push_back([this] {
+        // The MQTT page as the general settings dialog shows it.
+        auto* dialog = new QDialog(&m_window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName("screenshotMqtt");
+        dialog->setWindowTitle("MQTT");
+        auto* layout = new QVBoxLayout(dialog);
+        auto* page = new CMqttSettingsPage(dialog);
+        SMqttSettings settings = m_dlg.Mqtt().Settings();
+        settings.enabled = 1;
+        settings.host = "broker.home.lan";
+        settings.user = "vigilo";
+        settings.password = "password";
+        page->Load(settings);
+        layout->addWidget(page);
+        layout->addWidget(new QDialogButtonBox(
+            QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, dialog));
+        dialog->resize(480, dialog->sizeHint().height());
+        CentreOnWindow(dialog, &m_window);
+        dialog->show();
+        return kSettleMs;
+    });
+    m_script.push_back([this] {
+        if (auto* dialog = m_window.findChild<QDialog*>("screenshotMqtt")) {
+            Save(dialog->grab(), "mqtt-settings.png");
+            dialog->close();
         }
         return kShortMs;
     });

@@ -20,7 +20,8 @@ class QPixmap;
 // view-selection dialogs, the camera manager, each page of the add-camera
 // wizard and a message box, and exits. Each picture is taken
 // view-selection dialogs, a message box, the camera settings pages and the
-// add-event dialog, and exits. Each picture is taken
+// add-event dialog, the file manager, the backup settings and the MQTT
+// settings page, and exits. Each picture is taken
 // once the views had time to show live frames.
 class CScreenshots {
 public:

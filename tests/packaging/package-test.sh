@@ -51,6 +51,7 @@ for f in usr/bin/vigilo usr/bin/vigilo-config; do
 done
 for f in usr/share/applications/vigilo.desktop usr/share/metainfo/invalid.vigilo.Vigilo.metainfo.xml \
     usr/lib/systemd/system/vigilo.service usr/lib/systemd/user/vigilo.service \
+    usr/lib/systemd/system/vigilo@.service \
     usr/share/man/man1/vigilo.1.gz usr/share/man/man1/vigilo-config.1.gz \
     usr/share/doc/vigilo/copyright usr/share/doc/vigilo/changelog.gz; do
     [ -f "$root/$f" ] || fail "$f is not installed"
@@ -177,6 +178,15 @@ for kind in system user; do
         fail "systemd-analyze verify rejects the $kind unit"
     fi
 done
+# The template, as one of its instances.
+sed "s|=/usr/bin/|=$root/usr/bin/|" "$units/system/vigilo@.service" >"$tmp/units/system/vigilo@cams1.service"
+if ! MANPATH="$root/usr/share/man" systemd-analyze verify "$tmp/units/system/vigilo@cams1.service" \
+    >"$tmp/verify.log" 2>&1; then
+    show "$tmp/verify.log"
+    fail "systemd-analyze verify rejects an instance of the template unit"
+fi
+grep -q "^ExecStart=/usr/bin/vigilo .*--program-dir /var/lib/vigilo/%i$" \
+    "$units/system/vigilo@.service" || fail "the template does not run on /var/lib/vigilo/%i"
 # 49 on this scale is an exposure of 4.9, the top of "OK".
 if ! systemd-analyze security --offline=true --threshold=49 \
     "$units/system/vigilo.service" >"$tmp/security.log" 2>&1; then
@@ -184,6 +194,11 @@ if ! systemd-analyze security --offline=true --threshold=49 \
     fail "systemd-analyze security rates the service worse than OK"
 fi
 grep "Overall exposure" "$tmp/security.log"
+if ! systemd-analyze security --offline=true --threshold=49 \
+    "$tmp/units/system/vigilo@cams1.service" >"$tmp/security.log" 2>&1; then
+    show "$tmp/security.log"
+    fail "systemd-analyze security rates the template's instance worse than OK"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb") passed"
