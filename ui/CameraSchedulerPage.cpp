@@ -1,4 +1,5 @@
 #include "ui/CameraSchedulerPage.h"
+#include "ui/RowList.h"
 
 #include "app/MainDlg.h"
 #include "config/CameraData.h"
@@ -93,17 +94,11 @@ void CCameraSchedulerPage::Save(CCameraData& camera) const {
 }
 
 void CCameraSchedulerPage::Refill(int select) {
-    m_list->clear();
+    std::vector<std::vector<std::string>> rows;
     for (const SEventRow& row : m_model.Rows()) {
-        auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::number(row.number));
-        item->setText(1, QString::fromStdString(row.dateTime));
-        item->setText(2, QString::fromStdString(row.event));
+        rows.push_back({std::to_string(row.number), row.dateTime, row.event});
     }
-    if (m_list->topLevelItemCount() > 0) {
-        m_list->setCurrentItem(
-            m_list->topLevelItem(std::clamp(select, 0, m_list->topLevelItemCount() - 1)));
-    }
+    FillRowList(m_list, rows, select);
     FollowSelection();
 }
 

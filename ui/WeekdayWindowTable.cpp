@@ -1,4 +1,5 @@
 #include "ui/WeekdayWindowTable.h"
+#include "ui/RowList.h"
 
 #include "app/UserNotifier.h"
 #include "base/AppName.h"
@@ -67,17 +68,11 @@ void CWeekdayWindowTable::SetEntries(const std::vector<std::string>& entries) {
 }
 
 void CWeekdayWindowTable::Refill(int select) {
-    m_list->clear();
+    std::vector<std::vector<std::string>> rows;
     for (const SWindowRow& row : m_model.Rows()) {
-        auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::fromStdString(row.day));
-        item->setText(1, QString::fromStdString(row.start));
-        item->setText(2, QString::fromStdString(row.stop));
+        rows.push_back({row.day, row.start, row.stop});
     }
-    if (m_list->topLevelItemCount() > 0) {
-        m_list->setCurrentItem(
-            m_list->topLevelItem(std::clamp(select, 0, m_list->topLevelItemCount() - 1)));
-    }
+    FillRowList(m_list, rows, select);
     FollowSelection();
 }
 
