@@ -1,4 +1,5 @@
 #include "ui/CameraMotionPage.h"
+#include "ui/FieldLabel.h"
 
 #include "app/MainDlg.h"
 #include "base/AppName.h"
@@ -54,18 +55,6 @@ constexpr std::array<SMotionAlertField, 8> kMotionAlertFields = {{
     {"Client Alert", &CCameraData::m_motionClient},
 }};
 
-QLabel* Label(const QString& text, QWidget* field) {
-    auto* label = new QLabel(text, field->parentWidget());
-    label->setBuddy(field);
-    QString name = text;
-    name.remove('&');
-    if (name.endsWith(':')) {
-        name.chop(1);
-    }
-    field->setAccessibleName(name);
-    return label;
-}
-
 // Selects `value` in a combo of numbers; a value that is not offered (a file
 // written by hand) is added in its place so that it is not lost on "OK".
 void SelectNumber(QComboBox* combo, int value) {
@@ -104,7 +93,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
         m_sensitivity->addItem(QString("%1%").arg(percent));
     }
     m_sensitivity->setToolTip("Motion is reported when at least this share of the picture changed");
-    top->addRow(Label("&Sensitivity:", m_sensitivity), m_sensitivity);
+    top->addRow(FieldLabel("&Sensitivity:", m_sensitivity), m_sensitivity);
     left->addLayout(top);
 
     auto* previewBox = new QGroupBox("Preview", this);
@@ -123,7 +112,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     m_ratio->setObjectName("motionRatio");
     m_ratio->setReadOnly(true);
     m_ratio->setMaximumWidth(120);
-    ratioRow->addRow(Label("Motion &Ratio:", m_ratio), m_ratio);
+    ratioRow->addRow(FieldLabel("Motion &Ratio:", m_ratio), m_ratio);
     previewLayout->addLayout(ratioRow);
 
     // The mask's tools, under the picture they draw on.
@@ -156,7 +145,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
     m_lightSwitch->setSpecialValueText("Off");
     m_lightSwitch->setToolTip("When more than this share of the examined picture changes at once, "
                               "it is taken as the light switched, not as motion");
-    ratioRow->addRow(Label("Light-switch &guard:", m_lightSwitch), m_lightSwitch);
+    ratioRow->addRow(FieldLabel("Light-switch &guard:", m_lightSwitch), m_lightSwitch);
     left->addWidget(previewBox);
     left->addStretch(1);
     layout->addLayout(left);
@@ -184,7 +173,7 @@ CCameraMotionPage::CCameraMotionPage(CMainDlg& dlg, int camera, QWidget* parent)
             combo->addItem(QString::number(seconds), seconds);
         }
         m_delays[i] = combo;
-        delayGrid->addRow(Label(kDelayFields[i].label, combo), combo);
+        delayGrid->addRow(FieldLabel(kDelayFields[i].label, combo), combo);
     }
     auto* note = new QLabel("Note:The motion detection delay for video alert should be longer "
                             "than the video clip duration of video alert.",

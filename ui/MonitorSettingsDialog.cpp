@@ -1,4 +1,5 @@
 #include "ui/MonitorSettingsDialog.h"
+#include "ui/FieldLabel.h"
 
 #include "app/UserNotifier.h"
 #include "base/AppName.h"
@@ -21,16 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* Label(const QString& text, QWidget* field, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(field);
-    QString name = text;
-    name.remove('&');
-    name.remove(':');
-    field->setAccessibleName(name.trimmed());
-    return label;
-}
 
 QCheckBox* Box(const QString& text, bool on, QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
@@ -70,7 +61,7 @@ CMonitorSettingsDialog::CMonitorSettingsDialog(const CRemoteMonitorData& setting
         m_fps->addItem(QString::number(fps));
     }
     m_fps->setCurrentIndex(std::clamp(settings.m_fps, 1, 5) - 1);
-    form->addRow(Label("&Frames per second:", m_fps, server), m_fps);
+    form->addRow(FieldLabel("&Frames per second:", m_fps), m_fps);
     auto* home = new QHBoxLayout;
     m_home = new QLineEdit(QString::fromStdString(settings.m_homeDir), server);
     m_browse = new QPushButton("&Browse...", server);
@@ -78,17 +69,17 @@ CMonitorSettingsDialog::CMonitorSettingsDialog(const CRemoteMonitorData& setting
     m_browse->setAutoDefault(false);
     home->addWidget(m_home, 1);
     home->addWidget(m_browse);
-    form->addRow(Label("&Home Directory:", m_home, server), home);
+    form->addRow(FieldLabel("&Home Directory:", m_home), home);
     m_port = new QLineEdit(QString::number(settings.m_port), server);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     m_port->setMaximumWidth(90);
-    form->addRow(Label("&Port:", m_port, server), m_port);
+    form->addRow(FieldLabel("&Port:", m_port), m_port);
     m_way = new QComboBox(server);
     for (int way = 1; way <= 6; ++way) {
         m_way->addItem(QString::fromStdString(BrowserWayText(way)));
     }
     m_way->setCurrentIndex(std::clamp(settings.m_browserWay, 1, 6) - 1);
-    form->addRow(Label("Browser &refresh way:", m_way, server), m_way);
+    form->addRow(FieldLabel("Browser &refresh way:", m_way), m_way);
     serverLayout->addLayout(form);
 
     auto* login = new QGroupBox("Authorization", server);
@@ -98,8 +89,8 @@ CMonitorSettingsDialog::CMonitorSettingsDialog(const CRemoteMonitorData& setting
     m_user = new QLineEdit(QString::fromStdString(settings.m_userName), login);
     m_password = new QLineEdit(QString::fromStdString(settings.m_password), login);
     m_password->setEchoMode(QLineEdit::Password);
-    loginForm->addRow(Label("&User Name:", m_user, login), m_user);
-    loginForm->addRow(Label("Pass&word:", m_password, login), m_password);
+    loginForm->addRow(FieldLabel("&User Name:", m_user), m_user);
+    loginForm->addRow(FieldLabel("Pass&word:", m_password), m_password);
     serverLayout->addWidget(login);
 
     auto* filter = new QGroupBox("IP Filter", server);

@@ -1,4 +1,5 @@
 #include "ui/MqttSettingsPage.h"
+#include "ui/FieldLabel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -19,12 +20,6 @@ QLineEdit* Field(const QString& name, QWidget* parent) {
     return box;
 }
 
-void AddRow(QFormLayout* form, const QString& label, QWidget* field) {
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setBuddy(field);
-    form->addRow(text, field);
-}
-
 } // namespace
 
 CMqttSettingsPage::CMqttSettingsPage(QWidget* parent) : QWidget(parent) {
@@ -39,23 +34,23 @@ CMqttSettingsPage::CMqttSettingsPage(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(m_broker);
     m_host = Field("Host", m_broker);
     m_host->setPlaceholderText("broker.example.lan");
-    AddRow(form, "&Host:", m_host);
+    AddFieldRow(form, "&Host:", m_host);
     m_port = new QSpinBox(m_broker);
     m_port->setRange(1, 65535);
     m_port->setAccessibleName("Port");
-    AddRow(form, "P&ort:", m_port);
+    AddFieldRow(form, "P&ort:", m_port);
     m_tls = new QCheckBox("Encrypt the connection (&TLS)", m_broker);
     m_tls->setAccessibleName("Encrypt the connection (TLS)");
     form->addRow(m_tls);
     m_user = Field("User name", m_broker);
     m_user->setToolTip("Leave empty for a broker without login");
-    AddRow(form, "&User name:", m_user);
+    AddFieldRow(form, "&User name:", m_user);
     m_password = Field("Password", m_broker);
     m_password->setEchoMode(QLineEdit::Password);
-    AddRow(form, "Pass&word:", m_password);
+    AddFieldRow(form, "Pass&word:", m_password);
     m_prefix = Field("Topic prefix", m_broker);
     m_prefix->setToolTip("Every topic begins with it; each Vigilo on a broker needs its own");
-    AddRow(form, "Topic &prefix:", m_prefix);
+    AddFieldRow(form, "Topic &prefix:", m_prefix);
     layout->addWidget(m_broker);
 
     auto* note = new QLabel(

@@ -1,4 +1,5 @@
 #include "ui/RemoteClientDialog.h"
+#include "ui/FieldLabel.h"
 
 #include "app/UserNotifier.h"
 #include "base/AppName.h"
@@ -27,13 +28,6 @@ QCheckBox* Box(const QString& text, bool on, QWidget* parent) {
     return box;
 }
 
-QLabel* Label(const QString& text, QWidget* field, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(field);
-    field->setAccessibleName(QString(text).remove('&').remove(':'));
-    return label;
-}
-
 } // namespace
 
 CRemoteClientDialog::CRemoteClientDialog(const CRemoteMonitorData& settings,
@@ -55,8 +49,8 @@ CRemoteClientDialog::CRemoteClientDialog(const CRemoteMonitorData& settings,
     m_user = new QLineEdit(QString::fromStdString(settings.m_userName), login);
     m_password = new QLineEdit(QString::fromStdString(settings.m_password), login);
     m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(Label("&User Name:", m_user, login), m_user);
-    form->addRow(Label("Pass&word:", m_password, login), m_password);
+    form->addRow(FieldLabel("&User Name:", m_user), m_user);
+    form->addRow(FieldLabel("Pass&word:", m_password), m_password);
     // Side by side, so that the dialog fits a 600-pixel-high screen.
     auto* top = new QHBoxLayout;
     top->addWidget(login, 1);

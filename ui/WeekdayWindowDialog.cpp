@@ -1,4 +1,5 @@
 #include "ui/WeekdayWindowDialog.h"
+#include "ui/FieldLabel.h"
 
 #include "app/UserNotifier.h"
 #include "base/AppName.h"
@@ -11,16 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* Label(const QString& text, QWidget* field) {
-    auto* label = new QLabel(text, field->parentWidget());
-    label->setBuddy(field);
-    QString name = text;
-    name.remove('&');
-    name.remove(':');
-    field->setAccessibleName(name);
-    return label;
-}
 
 QTimeEdit* TimeEdit(const char* objectName, QWidget* parent) {
     auto* edit = new QTimeEdit(QTime(0, 0), parent);
@@ -43,12 +34,12 @@ CWeekdayWindowDialog::CWeekdayWindowDialog(CUserNotifier& notifier, const QStrin
     for (const char* day : kWeekdayNames) {
         m_day->addItem(day);
     }
-    form->addRow(Label("&Day of Week:", m_day), m_day);
+    form->addRow(FieldLabel("&Day of Week:", m_day), m_day);
     m_start = TimeEdit("windowStart", this);
-    form->addRow(Label("&Start Time:", m_start), m_start);
+    form->addRow(FieldLabel("&Start Time:", m_start), m_start);
     m_stop = TimeEdit("windowStop", this);
     m_stop->setTime(QTime(23, 59));
-    form->addRow(Label("S&top Time:", m_stop), m_stop);
+    form->addRow(FieldLabel("S&top Time:", m_stop), m_stop);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
