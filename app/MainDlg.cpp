@@ -312,8 +312,12 @@ std::string CMainDlg::ApplyGeneralSettings(const CGeneralData& settings) {
     // The entry follows the box on every apply, not only on a change: a
     // stored 1 then has effect also where a copied settings file says 1 but
     // this machine has no entry yet, and the entry gets the current path.
-    m_sysDataFile.m_sysData.m_general.m_startWithWindows = settings.m_startWithWindows != 0 ? 0 : 1;
-    ApplyStartWithSystem(settings.m_startWithWindows);
+    if (settings.m_startWithWindows != 0) {
+        WriteAutostartEntry(m_options.programPath, AutostartHome(),
+                            ProgramDirForSessionStart(m_options.programFolder));
+    } else {
+        RemoveAutostartEntry(AutostartHome());
+    }
     m_sysDataFile.Store();
     return "";
 }
@@ -535,8 +539,11 @@ void CMainDlg::ApplyStartWithSystem(int newValue) {
     CGeneralData& general = m_sysDataFile.m_sysData.m_general;
     int oldValue = general.m_startWithWindows;
     general.m_startWithWindows = newValue;
-    ::ApplyStartWithSystem(oldValue, newValue, m_options.programPath,
-                           m_options.autostartConfigHome.empty() ? AutostartConfigHome()
-                                                                 : m_options.autostartConfigHome,
+    ::ApplyStartWithSystem(oldValue, newValue, m_options.programPath, AutostartHome(),
                            ProgramDirForSessionStart(m_options.programFolder));
+}
+
+std::string CMainDlg::AutostartHome() const {
+    return m_options.autostartConfigHome.empty() ? AutostartConfigHome()
+                                                 : m_options.autostartConfigHome;
 }

@@ -187,6 +187,8 @@ private:
     long MotionNotice(int slot);
     SMqttWiring MqttWiring();
     int64_t SettingsTimeNow() const;
+    // Where the start-with-system entry lives.
+    std::string AutostartHome() const;
     std::vector<std::string> RecordingFiles() const;
 
     SMainDlgOptions m_options;
