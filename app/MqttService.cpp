@@ -28,6 +28,7 @@ CMqttService::CMqttService(CEventLoop& loop, std::string settingsPath, SMqttWiri
 
 CMqttService::~CMqttService() {
     Disconnect();
+    JoinRetired();
 }
 
 void CMqttService::Start() {
@@ -45,9 +46,17 @@ void CMqttService::Start() {
 
 void CMqttService::Stop() {
     Disconnect();
+    JoinRetired();
 }
 
 void CMqttService::Apply(const SMqttSettings& settings) {
+    if (m_client && !m_client->IsConnected()) {
+        // Still trying to reach its broker, it may take the connect's whole
+        // time-out to stop; the window must not wait for that. It has nothing
+        // to say on its way out, so it ends on a thread of its own.
+        m_loop.StopTimer(kTimerStates);
+        m_retired.emplace_back([client = std::move(m_client)] { client->Stop(); });
+    }
     Disconnect();
     m_settings = settings;
     if (m_settings.enabled == 1) {
@@ -106,6 +115,13 @@ void CMqttService::Disconnect() {
     m_loop.StopTimer(kTimerStates);
     m_client->Stop(m_topics.Availability(), "offline");
     m_client.reset();
+}
+
+void CMqttService::JoinRetired() {
+    for (std::thread& retired : m_retired) {
+        retired.join();
+    }
+    m_retired.clear();
 }
 
 void CMqttService::Publish(const std::string& topic, const std::string& payload, bool retain) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class CEventLoop;
 class CMqttClient;
@@ -77,6 +79,8 @@ private:
 
     void Connect();
     void Disconnect();
+    // Waits for the clients Apply let stop on their own threads.
+    void JoinRetired();
     void Publish(const std::string& topic, const std::string& payload, bool retain);
     void PublishSnapshot(int slot);
     void PublishEvent(int slot, const std::string& kind, const std::string& file);
@@ -89,5 +93,6 @@ private:
     SMqttSettings m_settings;
     SMqttTopics m_topics;
     std::unique_ptr<CMqttClient> m_client;
+    std::vector<std::thread> m_retired;
     std::array<SSlotState, kSlotCount> m_state{};
 };
