@@ -35,18 +35,10 @@ CCameraSchedulerPage::CCameraSchedulerPage(CMainDlg& dlg, QWidget* parent)
     switches->addStretch(1);
     layout->addLayout(switches);
 
-    m_list = new QTreeWidget(this);
+    m_list = MakeRowList(this, "Scheduled events", {"No.", "Start Date-Time", "Event"}, {50, 150});
     m_list->setObjectName("eventList");
-    m_list->setAccessibleName("Scheduled events");
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({"No.", "Start Date-Time", "Event"});
-    m_list->header()->resizeSection(0, 50);
-    m_list->header()->resizeSection(1, 150);
     layout->addWidget(m_list, 1);
 
-    auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton("&Add...", this);
     add->setObjectName("addEvent");
     m_edit = new QPushButton("Edi&t...", this);
@@ -55,16 +47,7 @@ CCameraSchedulerPage::CCameraSchedulerPage(CMainDlg& dlg, QWidget* parent)
     m_delete->setObjectName("deleteEvent");
     m_copy = new QPushButton("&Copy to Clipboard", this);
     m_copy->setObjectName("copyEvents");
-    for (QPushButton* button : {add, m_edit, m_delete, m_copy}) {
-        button->setAutoDefault(false);
-        QString name = button->text();
-        name.remove('&');
-        name.remove("...");
-        button->setAccessibleName(name);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(ListButtonRow({add, m_edit, m_delete, m_copy}));
 
     connect(add, &QPushButton::clicked, this, [this] { RunDialog(MakeAddDialog()); });
     connect(m_edit, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,8 @@
 #include "ui/RowList.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,4 +19,32 @@ void FillRowList(QTreeWidget* list, const std::vector<std::vector<std::string>>&
         list->setCurrentItem(
             list->topLevelItem(std::clamp(select, 0, list->topLevelItemCount() - 1)));
     }
+}
+
+QTreeWidget* MakeRowList(QWidget* parent, const QString& accessibleName, const QStringList& titles,
+                         const std::vector<int>& widths) {
+    auto* list = new QTreeWidget(parent);
+    list->setAccessibleName(accessibleName);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setHeaderLabels(titles);
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        list->header()->resizeSection(static_cast<int>(column), widths[column]);
+    }
+    return list;
+}
+
+QHBoxLayout* ListButtonRow(const std::vector<QPushButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : buttons) {
+        button->setAutoDefault(false);
+        QString name = button->text();
+        name.remove('&');
+        name.remove("...");
+        button->setAccessibleName(name);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return row;
 }

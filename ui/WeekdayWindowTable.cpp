@@ -20,33 +20,17 @@ CWeekdayWindowTable::CWeekdayWindowTable(CUserNotifier& notifier, const QString&
     : QWidget(parent), m_notifier(notifier) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QTreeWidget(this);
+    m_list =
+        MakeRowList(this, accessibleName, {"Day of Week", "Start Time", "Stop Time"}, {130, 100});
     m_list->setObjectName("windowList");
-    m_list->setAccessibleName(accessibleName);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({"Day of Week", "Start Time", "Stop Time"});
-    m_list->header()->resizeSection(0, 130);
-    m_list->header()->resizeSection(1, 100);
     m_list->setMinimumHeight(110);
     layout->addWidget(m_list, 1);
 
-    auto* buttons = new QHBoxLayout;
     m_add = new QPushButton("&Add...", this);
     m_edit = new QPushButton("Edi&t...", this);
     m_delete = new QPushButton("De&lete", this);
     m_copy = new QPushButton("Cop&y to Clipboard", this);
-    for (QPushButton* button : {m_add, m_edit, m_delete, m_copy}) {
-        button->setAutoDefault(false);
-        QString name = button->text();
-        name.remove('&');
-        name.remove("...");
-        button->setAccessibleName(name);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(ListButtonRow({m_add, m_edit, m_delete, m_copy}));
 
     connect(m_add, &QPushButton::clicked, this, [this] { RunDialog(MakeAddDialog()); });
     connect(m_edit, &QPushButton::clicked, this, [this] {
