@@ -9,6 +9,7 @@
 #include "config/SysData.h"
 #include "files/SmallVolume.h"
 
+#include "support/AnsweringNotifier.h"
 #include "support/TestFilesAndSockets.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class CAnsweringNotifier : public CUserNotifier {
-public:
-    void Show(const std::string&, const std::string& text, EIcon) override {
-        shown.push_back(text);
-    }
-    bool Ask(const std::string&, const std::string& text, bool) override {
-        asked.push_back(text);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
-};
 
 std::string MakeFolder() {
     char pattern[] = "/tmp/vigilo-monitoring-XXXXXX";
@@ -86,7 +73,7 @@ protected:
     CSysData m_sys{m_folder};
     CSlotCameras m_slots;
     CViewState m_view{m_slots, m_loop};
-    CAnsweringNotifier m_notifier;
+    CTextAnsweringNotifier m_notifier;
     std::vector<std::string> m_log;
     CMonitoringService m_service{
         m_slots, m_view, m_sys, m_loop, m_notifier, m_folder, [this](const std::string& text) {

@@ -4,6 +4,7 @@
 #include "app/MainDlg.h"
 #include "app/Messages.h"
 #include "config/SysDataFile.h"
+#include "support/AnsweringNotifier.h"
 #include "support/DemoCamera.h"
 #include "support/FakeWindowHost.h"
 #include "support/ManualTickPacer.h"
@@ -19,20 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class CAnsweringNotifier : public CUserNotifier {
-public:
-    void Show(const std::string&, const std::string& text, EIcon) override {
-        shown.push_back(text);
-    }
-    bool Ask(const std::string&, const std::string& text, bool) override {
-        asked.push_back(text);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
-};
 
 class CSettingsHost : public CFakeWindowHost {
 public:
@@ -100,7 +87,7 @@ protected:
     fs::path m_folder;
     int m_port = 0;
     CManualClock m_clock;
-    CAnsweringNotifier m_notifier;
+    CTextAnsweringNotifier m_notifier;
     CSettingsHost m_host;
     std::unique_ptr<CMainDlg> m_dlg;
 };
