@@ -279,16 +279,9 @@ bool CDeviceSet::TakeCurrentFrame(int device) {
     if (Buffers(device).current.Sequence() == 0) {
         return false;
     }
-    CDeviceFrames& detector = Buffers(device).detector;
-    bool copied = false;
-    // A frame of another size would be read with the wrong row length.
-    Buffers(device).current.Read([&](const uint8_t* frame, SFrameSize size) {
-        if (size.width == detector.FrameWidth() && size.height == detector.FrameHeight()) {
-            std::copy(frame, frame + detector.FrameBytes(), detector.CurFrame());
-            copied = true;
-        }
-    });
-    return copied;
+    // Shared, not copied; a frame of another size would be read with the
+    // wrong row length, and is refused.
+    return Buffers(device).detector.ShareCurrent(Buffers(device).current.Share());
 }
 
 void SDeviceHooks::ApplyTo(CDeviceSet& devices) const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 // A frame is width x height x 3 bytes: blue, green, red per pixel, no row
 // padding, bottom row first. Every source fills this layout and every
@@ -21,3 +24,12 @@ struct SFrameSize {
     std::size_t Bytes() const { return width > 0 && height > 0 ? FrameBytes(width, height) : 0; }
     bool operator==(const SFrameSize&) const = default;
 };
+
+// A published frame that the stages after its source hold instead of copying
+// it: the reader thread, the display buffer and the detector may all point at
+// the same pixels. Once shared it is never written again.
+struct SFramePixels {
+    std::vector<uint8_t> bytes;
+    SFrameSize size{0, 0};
+};
+using SharedFrame = std::shared_ptr<const SFramePixels>;

@@ -34,6 +34,15 @@ public:
     // was copied, so a caller whose buffer was sized earlier notices a change.
     virtual int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) = 0;
 
+    // As GrabFrameWithSize, but hands out the newest frame itself, which the
+    // source never writes again, instead of copying it. -1 from a source that
+    // only copies: the caller grabs instead.
+    virtual int ShareNewest(SharedFrame& frame, SFrameSize& size) {
+        (void)frame;
+        (void)size;
+        return -1;
+    }
+
     // Stops the source. Safe to call when it is not open.
     virtual void Close() = 0;
 

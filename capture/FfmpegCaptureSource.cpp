@@ -367,7 +367,9 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
         failure = EStreamFailure::CodecUnsupported;
         return nullptr;
     }
-    in->decoder->thread_count = m_tuning.decoderThreads;
+    in->decoder->thread_count = m_tuning.decoderThreads == kDecoderThreadsBySize
+                                    ? DecoderThreadsFor(par->width, par->height)
+                                    : m_tuning.decoderThreads;
     if (avcodec_open2(in->decoder, codec, nullptr) < 0) {
         errorCode = kCaptureErrOpenDecoder;
         failure = EStreamFailure::CodecUnsupported;
@@ -406,6 +408,14 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
     }
     in->lastFrame = m_clock.Monotonic();
     return in;
+}
+
+int CFfmpegCaptureSource::DecoderThreadsFor(int width, int height) {
+    const long long pixels = static_cast<long long>(width) * height;
+    if (pixels <= 1280LL * 720) {
+        return 1; // also when the stream does not tell its size before the first frame
+    }
+    return pixels <= 1920LL * 1088 ? 2 : 4;
 }
 
 void CFfmpegCaptureSource::ReaderLoop(std::unique_ptr<Input> input) {
@@ -600,6 +610,15 @@ int CFfmpegCaptureSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
     }
     m_wanted.store(true);
     return m_latest.CopyNewest(buffer, bufferBytes, size, m_tuning.firstFrameWait);
+}
+
+int CFfmpegCaptureSource::ShareNewest(SharedFrame& frame, SFrameSize& size) {
+    size = Size();
+    if (!IsOpened()) {
+        return 0;
+    }
+    m_wanted.store(true);
+    return m_latest.ShareNewest(frame, size, m_tuning.firstFrameWait);
 }
 
 void CFfmpegCaptureSource::Close() {

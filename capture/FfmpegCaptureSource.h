@@ -23,6 +23,11 @@
 // is dropped, and LastError() then tells why frames stopped.
 class CFfmpegCaptureSource : public CCaptureSource {
 public:
+    // One thread decodes up to 1280 x 720 in real time with the least CPU
+    // time and memory; larger pictures get more, so that a 4K camera keeps up.
+    static constexpr int kDecoderThreadsBySize = -1;
+    static int DecoderThreadsFor(int width, int height);
+
     struct Tuning {
         // How long a grab waits for the first frame after Open.
         std::chrono::milliseconds firstFrameWait{100};
@@ -33,7 +38,8 @@ public:
         std::chrono::milliseconds openTimeout{10000};
         // No frame for this long: the input counts as lost.
         std::chrono::milliseconds stallTimeout{5000};
-        // Decoder threads; 0 lets FFmpeg choose by the number of cores.
+        // Decoder threads; 0 lets FFmpeg choose by the number of cores,
+        // kDecoderThreadsBySize by the stream's picture size.
         int decoderThreads = 0;
         // A part of an MJPEG ("mpjpeg") stream larger than this fails the
         // input (0: no cap): FFmpeg's reader would hold the whole part, as
@@ -73,6 +79,7 @@ public:
                    const std::map<std::string, std::string>& options = {});
 
     int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
+    int ShareNewest(SharedFrame& frame, SFrameSize& size) override;
 
     // Returns promptly, even while the reader waits on a dead input.
     void Close() override;

@@ -11,7 +11,8 @@
 
 // One device's current frame. The display clock writes it, the controller
 // reads it, both at any time: a writer fills a back buffer and swaps it in,
-// so a reader always gets one whole frame and never waits for a grab.
+// so a reader always gets one whole frame and never waits for a grab. From a
+// source that shares its frames the buffer takes the frame itself, no copy.
 class CFrameBuffer {
 public:
     enum EWriteResult {
@@ -41,18 +42,24 @@ public:
     // keep it short.
     void Read(const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const;
 
+    // The current frame itself, for a reader that keeps it past the lock.
+    SharedFrame Share() const;
+
     // Counts the frames written; a reader can tell whether a new one came.
     uint64_t Sequence() const;
 
 private:
-    void Publish();
+    // With the writer mutex held: makes `frame` current.
+    void Publish(std::shared_ptr<SFramePixels> frame);
+    void Publish(SharedFrame frame);
 
     // Writers take m_writerMutex for the whole write; the front buffer and
     // the size are changed only under m_mutex as well.
     std::mutex m_writerMutex;
     mutable std::mutex m_mutex;
     SFrameSize m_size;
-    std::vector<uint8_t> m_front;
-    std::vector<uint8_t> m_back;
+    SharedFrame m_front;
+    // Filled by copying sources; only writers touch it.
+    std::shared_ptr<SFramePixels> m_back;
     uint64_t m_sequence = 0;
 };

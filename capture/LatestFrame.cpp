@@ -4,19 +4,53 @@
 
 #include <cstring>
 
+namespace {
+
+// A reader thread fills at most one buffer at a time, and the stages after it
+// hold one or two: more spares than this are memory nobody needs.
+constexpr std::size_t kMaxSpares = 3;
+
+} // namespace
+
 uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
-    // Only the writer touches the back buffer, so no lock is needed for it.
-    if (!TryResizeFrame(m_back, size)) {
+    if (!m_back) {
+        std::lock_guard lock(m_mutex);
+        // A spare held only here can be filled: once not the front, a buffer
+        // is never handed out again, so nobody can take it meanwhile.
+        for (auto spare = m_spares.begin(); spare != m_spares.end(); ++spare) {
+            if (spare->use_count() == 1) {
+                m_back = std::move(*spare);
+                m_spares.erase(spare);
+                break;
+            }
+        }
+    }
+    try {
+        if (!m_back) {
+            m_back = std::make_shared<SFramePixels>();
+        }
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    m_backSize = size;
-    return m_back.data();
+    if (!TryResizeFrame(m_back->bytes, size)) {
+        return nullptr;
+    }
+    m_back->size = size;
+    return m_back->bytes.data();
 }
 
 void CLatestFrame::Publish() {
     std::lock_guard lock(m_mutex);
-    m_front.swap(m_back);
-    std::swap(m_frontSize, m_backSize);
+    if (!m_back) {
+        return;
+    }
+    if (m_front) {
+        if (m_spares.size() >= kMaxSpares) {
+            m_spares.erase(m_spares.begin());
+        }
+        m_spares.push_back(std::move(m_front));
+    }
+    m_front = std::move(m_back);
     m_live = true;
     m_hadFrame = true;
     ++m_count;
@@ -36,23 +70,39 @@ void CLatestFrame::Reset() {
     m_published.notify_all();
 }
 
-int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
-                             std::chrono::milliseconds firstFrameWait) {
-    std::unique_lock lock(m_mutex);
+bool CLatestFrame::WaitLiveLocked(std::unique_lock<std::mutex>& lock,
+                                  std::chrono::milliseconds firstFrameWait) {
     if (!m_hadFrame) {
         // Just opened: the first frame is usually on its way.
         const uint64_t resets = m_resets;
         m_published.wait_for(lock, firstFrameWait,
                              [&] { return m_hadFrame || m_resets != resets; });
     }
-    if (!m_live) {
+    return m_live && m_front != nullptr;
+}
+
+int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
+                             std::chrono::milliseconds firstFrameWait) {
+    std::unique_lock lock(m_mutex);
+    if (!WaitLiveLocked(lock, firstFrameWait)) {
         return 0;
     }
-    size = m_frontSize;
-    if (dst == nullptr || dstBytes < m_front.size()) {
+    size = m_front->size;
+    if (dst == nullptr || dstBytes < m_front->bytes.size()) {
         return 0;
     }
-    std::memcpy(dst, m_front.data(), m_front.size());
+    std::memcpy(dst, m_front->bytes.data(), m_front->bytes.size());
+    return 1;
+}
+
+int CLatestFrame::ShareNewest(SharedFrame& frame, SFrameSize& size,
+                              std::chrono::milliseconds firstFrameWait) {
+    std::unique_lock lock(m_mutex);
+    if (!WaitLiveLocked(lock, firstFrameWait)) {
+        return 0;
+    }
+    size = m_front->size;
+    frame = m_front;
     return 1;
 }
 

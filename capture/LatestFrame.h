@@ -11,7 +11,9 @@
 
 // The newest frame of a source whose reader thread delivers frames on its
 // own. One writer (the reader thread) fills a back buffer and publishes it;
-// any number of grabbers copy the front buffer.
+// any number of grabbers copy the front buffer or share it. A published
+// buffer that nobody holds any more is filled again, so sharing costs a new
+// buffer only while the stages after the source still hold the old ones.
 class CLatestFrame {
 public:
     // The writer's buffer for a frame of this size; valid until Publish.
@@ -31,16 +33,26 @@ public:
     int CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
                    std::chrono::milliseconds firstFrameWait);
 
+    // As CopyNewest, but hands out the newest frame itself instead of a copy.
+    int ShareNewest(SharedFrame& frame, SFrameSize& size, std::chrono::milliseconds firstFrameWait);
+
     bool IsLive() const;
     uint64_t Published() const;
 
 private:
+    // With the mutex held: waits for a first frame after a reset; false when
+    // there is no live frame.
+    bool WaitLiveLocked(std::unique_lock<std::mutex>& lock,
+                        std::chrono::milliseconds firstFrameWait);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_published;
-    std::vector<uint8_t> m_front;
-    std::vector<uint8_t> m_back;
-    SFrameSize m_frontSize{0, 0};
-    SFrameSize m_backSize{0, 0};
+    std::shared_ptr<SFramePixels> m_front;
+    // Only the writer touches the back buffer.
+    std::shared_ptr<SFramePixels> m_back;
+    // Frames published before the front one; those that nobody else holds
+    // are filled again.
+    std::vector<std::shared_ptr<SFramePixels>> m_spares;
     bool m_live = false;
     bool m_hadFrame = false;
     uint64_t m_count = 0;

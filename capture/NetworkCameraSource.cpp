@@ -135,6 +135,17 @@ int CNetworkCameraSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferB
     return ok;
 }
 
+int CNetworkCameraSource::ShareNewest(SharedFrame& frame, SFrameSize& size) {
+    if (!IsOpened() || m_mode.load() != kStream) {
+        return -1;
+    }
+    const int ok = m_stream.ShareNewest(frame, size);
+    if (size.width > 0 && size.height > 0 && !(size == Size())) {
+        SetSize(size);
+    }
+    return ok;
+}
+
 void CNetworkCameraSource::Close() {
     SetOpened(0);
     // The JPEG worker, which may start the stream, ends first; then no one

@@ -23,11 +23,12 @@
 class CNetworkCameraSource : public CCaptureSource {
 public:
     struct Tuning {
-        // One decoder thread per stream: the least CPU time and memory per
-        // stream, and no frame of delay per extra thread; many cameras share
-        // the cores anyway.
+        // Decoder threads by picture size: one for the usual camera, the
+        // least CPU time and memory per stream and no frame of delay per
+        // extra thread (many cameras share the cores anyway); more only for
+        // pictures one thread cannot decode in time.
         Tuning() {
-            stream.decoderThreads = 1;
+            stream.decoderThreads = CFfmpegCaptureSource::kDecoderThreadsBySize;
             stream.maxPartBytes = kMaxStreamPictureBytes;
         }
         CFfmpegCaptureSource::Tuning stream;
@@ -48,6 +49,8 @@ public:
     // Failure() why they do not.
     int Open(const std::string& deviceId) override;
     int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;
+    // Stream pictures are shared; JPEG pictures are copied (-1).
+    int ShareNewest(SharedFrame& frame, SFrameSize& size) override;
     void Close() override;
     bool IsLive() const override;
 

@@ -24,24 +24,18 @@ bool CDeviceFrames::Resize(int width, int height) {
     const std::size_t bytes = ::FrameBytes(width, height);
     // Allocate everything before touching the members, so that running out
     // of memory leaves the old buffers intact.
-    std::vector<uint8_t> curFrame, lumaA, lumaB, channelPlane, viewBackground, refLuma;
+    std::vector<uint8_t> curFrame, refLuma;
     std::vector<uint64_t> maskRows;
     try {
         curFrame.assign(bytes, 0);
-        lumaA.assign(pixels, 0);
-        lumaB.assign(pixels, 0);
-        channelPlane.assign(pixels, 0);
-        viewBackground.assign(bytes, 0);
         refLuma.assign(pixels, 0);
         maskRows.assign(3 * MaskRowWords(width), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_curShared.reset();
     m_curFrame.swap(curFrame);
-    m_lumaA.swap(lumaA);
-    m_lumaB.swap(lumaB);
-    m_channelPlane.swap(channelPlane);
-    m_viewBackground.swap(viewBackground);
+    m_viewPlanes = SViewPlanes();
     m_refLuma.swap(refLuma);
     m_maskRows.swap(maskRows);
     m_frameWidth = width;
@@ -53,8 +47,45 @@ bool CDeviceFrames::Resize(int width, int height) {
     return true;
 }
 
+bool CDeviceFrames::ShareCurrent(SharedFrame frame) {
+    if (!frame || frame->size.width != m_frameWidth || frame->size.height != m_frameHeight ||
+        frame->bytes.size() != m_frameBytes) {
+        return false;
+    }
+    m_curShared = std::move(frame);
+    return true;
+}
+
+const uint8_t* CDeviceFrames::CurFrame() const {
+    return m_curShared ? m_curShared->bytes.data() : m_curFrame.data();
+}
+
+uint8_t* CDeviceFrames::CurFrame() {
+    // A caller that writes gets the detector's own copy of the newest frame.
+    if (m_curShared) {
+        std::copy(m_curShared->bytes.begin(), m_curShared->bytes.end(), m_curFrame.begin());
+        m_curShared.reset();
+    }
+    return m_curFrame.data();
+}
+
+CDeviceFrames::SViewPlanes& CDeviceFrames::ViewPlanes() {
+    const std::size_t pixels = m_frameBytes / 3;
+    if (m_viewPlanes.lumaA.size() != pixels) {
+        m_viewPlanes.lumaA.assign(pixels, 0);
+        m_viewPlanes.lumaB.assign(pixels, 0);
+        m_viewPlanes.background.assign(m_frameBytes, 0);
+    }
+    return m_viewPlanes;
+}
+
 void CDeviceFrames::RecreateReference() {
-    m_refFrame = m_curFrame;
+    if (m_curShared) {
+        m_refFrame = m_curShared;
+    } else {
+        m_refFrame = std::make_shared<const SFramePixels>(
+            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}});
+    }
     m_hasReference = true;
     m_refWidth = m_frameWidth;
     m_refHeight = m_frameHeight;
@@ -66,13 +97,22 @@ void CDeviceFrames::CopyCurrentToReference() {
         RecreateReference();
         return;
     }
-    std::copy(m_curFrame.begin(), m_curFrame.end(), m_refFrame.begin());
+    if (m_curShared) {
+        m_refFrame = m_curShared;
+    } else if (m_refFrame.use_count() == 1) {
+        // Nobody else holds the old reference: it takes the copy.
+        auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
+        std::copy(m_curFrame.begin(), m_curFrame.end(), own->bytes.begin());
+    } else {
+        m_refFrame = std::make_shared<const SFramePixels>(
+            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}});
+    }
     m_refLumaValid = false;
 }
 
 const uint8_t* CDeviceFrames::RefLuma() {
     if (!m_refLumaValid) {
-        LumaPixels(BestMotionKernel(), m_refFrame.data(), m_refLuma.data(), Pixels());
+        LumaPixels(BestMotionKernel(), RefFrame(), m_refLuma.data(), Pixels());
         m_refLumaValid = true;
     }
     return m_refLuma.data();

@@ -56,11 +56,17 @@ public:
     // size changed).
     void CopyCurrentToReference();
 
-    // The newest frame, FrameBytes() bytes in the shared frame layout.
-    uint8_t* CurFrame() { return m_curFrame.data(); }
-    const uint8_t* CurFrame() const { return m_curFrame.data(); }
+    // Takes a frame of the current size as the newest without copying it;
+    // false, changing nothing, for a frame of another size.
+    bool ShareCurrent(SharedFrame frame);
 
-    const uint8_t* RefFrame() const { return m_refFrame.data(); }
+    // The newest frame, FrameBytes() bytes in the shared frame layout. The
+    // writable one is the detector's own copy (made when the newest was
+    // shared), for callers that fill it themselves.
+    uint8_t* CurFrame();
+    const uint8_t* CurFrame() const;
+
+    const uint8_t* RefFrame() const { return m_refFrame ? m_refFrame->bytes.data() : nullptr; }
 
     // Luma of the reference, computed when first asked for after a change.
     const uint8_t* RefLuma();
@@ -70,10 +76,10 @@ public:
 
     // Work planes of the display views, width x height bytes each, and the
     // views' background: a whole frame (indoor) or a luma plane (outdoor).
-    uint8_t* LumaA() { return m_lumaA.data(); }
-    uint8_t* LumaB() { return m_lumaB.data(); }
-    uint8_t* ChannelPlane() { return m_channelPlane.data(); }
-    uint8_t* ViewBackground() { return m_viewBackground.data(); }
+    // Made when a view first asks: most cameras never show one here.
+    uint8_t* LumaA() { return ViewPlanes().lumaA.data(); }
+    uint8_t* LumaB() { return ViewPlanes().lumaB.data(); }
+    uint8_t* ViewBackground() { return ViewPlanes().background.data(); }
 
     // The camera's detection mask (none by default), fitted to the frames
     // when the ratio is measured.
@@ -88,12 +94,19 @@ public:
     int m_viewSkip = 0; // indoor view alternation
 
 private:
+    struct SViewPlanes {
+        std::vector<uint8_t> lumaA;
+        std::vector<uint8_t> lumaB;
+        std::vector<uint8_t> background;
+    };
+    SViewPlanes& ViewPlanes();
+
+    // The newest frame is either shared (m_curShared) or the detector's own
+    // copy; the reference is always shared, so making it costs no copy.
+    SharedFrame m_curShared;
     std::vector<uint8_t> m_curFrame;
-    std::vector<uint8_t> m_refFrame;
-    std::vector<uint8_t> m_lumaA;
-    std::vector<uint8_t> m_lumaB;
-    std::vector<uint8_t> m_channelPlane;
-    std::vector<uint8_t> m_viewBackground;
+    SharedFrame m_refFrame;
+    SViewPlanes m_viewPlanes;
     std::vector<uint8_t> m_refLuma;
     std::vector<uint64_t> m_maskRows;
     CMotionMask m_mask;

@@ -5,6 +5,7 @@
 #include "detect/PlaneOps.h"
 
 #include <cmath>
+#include <utility>
 
 double MotionRatio(CDeviceFrames& frames) {
     return MotionRatioWith(frames, BestMotionKernel());
@@ -17,12 +18,14 @@ double MotionRatioWith(CDeviceFrames& frames, EMotionKernel kernel) {
         return 0.0;
     CMotionMask& mask = frames.Mask();
     if (mask.Fit(width, height)) {
-        const std::size_t count = CountErodedChanges(kernel, frames.CurFrame(), frames.RefLuma(),
-                                                     width, height, frames.MaskRows(), mask.Rows());
+        const std::size_t count =
+            CountErodedChanges(kernel, std::as_const(frames).CurFrame(), frames.RefLuma(), width,
+                               height, frames.MaskRows(), mask.Rows());
         return ExaminedPercent(count, mask.Examined());
     }
-    const std::size_t count = CountErodedChanges(kernel, frames.CurFrame(), frames.RefLuma(), width,
-                                                 height, frames.MaskRows());
+    const std::size_t count =
+        CountErodedChanges(kernel, std::as_const(frames).CurFrame(), frames.RefLuma(), width,
+                           height, frames.MaskRows());
     return ChangedPercent(count, width, height);
 }
 

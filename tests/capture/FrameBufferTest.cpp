@@ -33,6 +33,28 @@ private:
     uint8_t m_value = 0;
 };
 
+// The same, handing out its frames instead of copying them, as stream
+// cameras do.
+class CSharingSource : public CFlatSource {
+public:
+    int ShareNewest(SharedFrame& frame, SFrameSize& size) override {
+        size = Size();
+        if (!IsOpened()) {
+            return 0;
+        }
+        auto next = std::make_shared<SFramePixels>();
+        next->size = size;
+        next->bytes.assign(size.Bytes(), ++m_shared);
+        m_last = next;
+        frame = std::move(next);
+        return 1;
+    }
+    SharedFrame m_last;
+
+private:
+    uint8_t m_shared = 0;
+};
+
 bool IsFlat(const std::vector<uint8_t>& frame, std::size_t bytes) {
     for (std::size_t i = 1; i < bytes; ++i) {
         if (frame[i] != frame[0]) {
@@ -124,4 +146,40 @@ TEST(FrameBuffer, ClosedSourceLeavesTheFrame) {
     demo.Close();
     EXPECT_EQ(buffer.WriteFrom(demo), CFrameBuffer::kWriteNoFrame);
     EXPECT_EQ(buffer.Sequence(), 1u);
+}
+
+TEST(FrameBuffer, TakesASharingSourcesFrameItselfAndStillFollowsItsSize) {
+    CSharingSource source;
+    source.Open("");
+    CFrameBuffer buffer;
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    EXPECT_EQ(buffer.Share(), source.m_last) << "no copy of a shared frame";
+    std::vector<uint8_t> copy(buffer.Size().Bytes());
+    ASSERT_EQ(buffer.CopyTo(copy.data(), copy.size()), 1);
+    EXPECT_EQ(copy, source.m_last->bytes);
+    EXPECT_EQ(buffer.Sequence(), 1u);
+
+    const SharedFrame before = buffer.Share();
+    source.Resize({640, 480});
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
+    EXPECT_EQ(buffer.Share(), before) << "the old frame stays until Resize";
+    ASSERT_TRUE(buffer.Resize({640, 480}));
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    EXPECT_EQ(buffer.Share()->size, (SFrameSize{640, 480}));
+    source.Close();
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteNoFrame);
+}
+
+TEST(FrameBuffer, AFrameAReaderStillHoldsIsNotWrittenAgain) {
+    CFlatSource source;
+    source.Open("");
+    CFrameBuffer buffer;
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    const SharedFrame held = buffer.Share();
+    const std::vector<uint8_t> before = held->bytes;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    }
+    EXPECT_EQ(held->bytes, before);
+    EXPECT_NE(buffer.Share()->bytes[0], before[0]);
 }

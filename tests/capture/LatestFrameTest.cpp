@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -89,4 +91,65 @@ TEST(LatestFrame, AFrameTooLargeForMemoryIsDroppedNotThrown) {
     EXPECT_EQ(size, (SFrameSize{4, 2}));
     EXPECT_EQ(buf[0], 5);
     EXPECT_EQ(latest.Published(), 1u);
+}
+
+TEST(LatestFrame, ASharedFrameIsNeverWrittenAgainAndFreeBuffersAreReused) {
+    CLatestFrame latest;
+    const SFrameSize size{8, 4};
+    PublishFlat(latest, size, 1);
+    SharedFrame held;
+    SFrameSize shared{0, 0};
+    ASSERT_EQ(latest.ShareNewest(held, shared, 0ms), 1);
+    EXPECT_EQ(shared, size);
+
+    // Many frames later the held one still shows its own picture, and the
+    // writer cycles through a few buffers instead of making one per frame.
+    std::vector<const SFramePixels*> seen;
+    for (int i = 0; i < 50; ++i) {
+        PublishFlat(latest, size, static_cast<uint8_t>(2 + i));
+        SharedFrame newest;
+        ASSERT_EQ(latest.ShareNewest(newest, shared, 0ms), 1);
+        EXPECT_EQ(newest->bytes[0], 2 + i);
+        if (std::find(seen.begin(), seen.end(), newest.get()) == seen.end())
+            seen.push_back(newest.get());
+    }
+    EXPECT_TRUE(
+        std::all_of(held->bytes.begin(), held->bytes.end(), [](uint8_t b) { return b == 1; }));
+    EXPECT_LE(seen.size(), 5u);
+
+    // A copy and a share of the same frame agree.
+    std::vector<uint8_t> copy(size.Bytes());
+    SharedFrame newest;
+    ASSERT_EQ(latest.CopyNewest(copy.data(), copy.size(), shared, 0ms), 1);
+    ASSERT_EQ(latest.ShareNewest(newest, shared, 0ms), 1);
+    EXPECT_EQ(copy, newest->bytes);
+}
+
+TEST(LatestFrame, ReadersThatShareSeeWholeFramesWhileTheWriterRuns) {
+    CLatestFrame latest;
+    const SFrameSize size{64, 48};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 5000; ++i)
+            PublishFlat(latest, size, static_cast<uint8_t>(i));
+        done = true;
+    });
+    std::vector<SharedFrame> kept;
+    while (!done) {
+        SharedFrame frame;
+        SFrameSize shared{0, 0};
+        if (latest.ShareNewest(frame, shared, 100ms) != 1)
+            continue;
+        // Held across later frames, like the display buffer and the detector do.
+        kept.push_back(frame);
+        if (kept.size() > 3)
+            kept.erase(kept.begin());
+        for (const SharedFrame& k : kept) {
+            const uint8_t first = k->bytes[0];
+            ASSERT_TRUE(std::all_of(k->bytes.begin(), k->bytes.end(), [first](uint8_t b) {
+                return b == first;
+            })) << "a held frame was written again";
+        }
+    }
+    writer.join();
 }
