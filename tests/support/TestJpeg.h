@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <turbojpeg.h>
@@ -80,4 +81,49 @@ inline double NeighbourContrast(const std::uint8_t* bgr, int width, int height) 
         }
     }
     return count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 0.0;
+}
+
+// The quadrant picture in softer colours under a faint grain, as a camera's
+// sensor gives: detail that a quality-100 file keeps and a lighter copy
+// mostly drops, so the two differ in bytes as real pictures do.
+inline JpegBytes GrainyQuadrantJpeg(int width, int height) {
+    JpegBytes pixels(FrameBytes(width, height));
+    std::uint32_t seed = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const SBgr c = kQuadrants[y * 2 / height][x * 2 / width];
+            seed = seed * 1103515245u + 12345u;
+            const int grain = static_cast<int>((seed >> 16) % 7) - 3;
+            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            for (int k = 0; k < 3; ++k) {
+                const int level = (k == 0 ? c.b : k == 1 ? c.g : c.r) > 128 ? 240 : 16;
+                p[k] = static_cast<std::uint8_t>(level + grain);
+            }
+        }
+    }
+    return EncodeJpeg(pixels, width, height);
+}
+
+struct SDecodedJpeg {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgr; // top row first
+};
+
+// The picture of a JPEG file's bytes; 0 x 0 when they do not decode.
+inline SDecodedJpeg DecodeTestJpeg(const std::string& jpeg) {
+    SDecodedJpeg picture;
+    tjhandle handle = tjInitDecompress();
+    int subsampling = 0;
+    int colorspace = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    if (!jpeg.empty() && tjDecompressHeader3(handle, bytes, jpeg.size(), &picture.width,
+                                             &picture.height, &subsampling, &colorspace) == 0) {
+        picture.bgr.resize(FrameBytes(picture.width, picture.height));
+        if (tjDecompress2(handle, bytes, jpeg.size(), picture.bgr.data(), picture.width, 0,
+                          picture.height, TJPF_BGR, 0) != 0)
+            picture = {};
+    }
+    tjDestroy(handle);
+    return picture;
 }
