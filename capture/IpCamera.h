@@ -80,8 +80,9 @@ struct SIpFetchResult {
     int m_pictureHeight = 0;
 };
 
-// Asks for the camera's pictures at their own size where a frame size is
-// given: a network camera source, a preview. Any side below 1 means the same.
+// Given where a frame size is asked for (a network camera source, a
+// preview), keeps the camera's pictures at their own size; any side below 1
+// means the same.
 inline constexpr SFrameSize kOwnPictureSize{0, 0};
 inline bool IsOwnPictureSize(SFrameSize size) {
     return size.width < 1 || size.height < 1;
