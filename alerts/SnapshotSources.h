@@ -30,7 +30,7 @@ public:
 // down) for views 1 and 6. Every other view is left as it is, upright.
 bool OrientView(int viewType, uint8_t* frame, SFrameSize size);
 
-// A fresh picture of a network camera, drawn at `size` into `frame` (frame
+// A current picture of a network camera, drawn at `size` into `frame` (frame
 // layout). False when none could be had.
 class CIpFrameFetcher {
 public:
@@ -38,7 +38,8 @@ public:
     virtual bool Fetch(const CCameraData& camera, uint8_t* frame, SFrameSize size) = 0;
 };
 
-// Over HTTP, one request per picture, on the caller's thread.
+// The camera's running source's newest picture when it has a current one;
+// otherwise one HTTP request, on the caller's thread.
 class CHttpIpFrameFetcher : public CIpFrameFetcher {
 public:
     bool Fetch(const CCameraData& camera, uint8_t* frame, SFrameSize size) override;

@@ -75,20 +75,11 @@ SCameraCheck CheckCamera(const std::string& programFolder, const std::string& wh
         check.m_text = NetworkPreviewText(camera, preview);
         return check;
     }
-    // A JPEG camera's picture came stretched to the default frame: the text
-    // tells its own size, and a saved copy is fetched again at that size.
+    // The picture came at the camera's own size, and is saved as it came.
     const SFrameSize own = preview.m_pictureSize;
     check.m_text =
         shown + ": a picture of " + std::to_string(own.width) + " x " + std::to_string(own.height);
     if (!saveTo.empty()) {
-        if (!(own == preview.m_size)) {
-            const SIpCameraSettings settings{camera.m_ipUrl, camera.m_ipPort, camera.m_ipUser,
-                                             camera.m_ipPassword};
-            SNetworkPreview again = PreviewNetworkCamera(settings, own, limit);
-            if (again.m_ok && again.m_size == own) {
-                preview = std::move(again);
-            }
-        }
         const SSnapshotFrame frame{preview.m_frame.data(), preview.m_size, false};
         if (SaveFrameJpeg(saveTo, frame) != 1) {
             check.m_exitCode = 3;

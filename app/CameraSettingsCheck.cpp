@@ -132,7 +132,7 @@ void ResetCameraSettings(CCameraData& camera) {
 SNetworkPreview PreviewNetworkCamera(const CCameraData& camera, std::chrono::milliseconds limit) {
     const SIpCameraSettings settings{camera.m_ipUrl, camera.m_ipPort, camera.m_ipUser,
                                      camera.m_ipPassword};
-    return PreviewNetworkCamera(settings, SFrameSize{}, limit);
+    return PreviewNetworkCamera(settings, kOwnPictureSize, limit);
 }
 
 std::string NetworkPreviewText(const CCameraData& camera, const SNetworkPreview& preview) {

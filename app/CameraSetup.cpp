@@ -32,9 +32,10 @@ bool NetworkSettingsDiffer(const CCameraData& a, const CCameraData& b) {
 
 std::unique_ptr<CCaptureSource> MakeNetworkSource(const CCameraData& data, CClock* clock) {
     const SIpCameraSettings settings{data.m_ipUrl, data.m_ipPort, data.m_ipUser, data.m_ipPassword};
-    // Pictures are fetched on the source's own thread and stretched to the
-    // default frame size, so a slow camera never holds up a tick.
-    return CreateNetworkCameraSource(settings, data.m_name, SFrameSize{}, clock);
+    // Pictures are fetched on the source's own thread, so a slow camera never
+    // holds up a tick, and kept at the camera's own size: the device's
+    // buffers follow it as they follow a stream's.
+    return CreateNetworkCameraSource(settings, data.m_name, kOwnPictureSize, clock);
 }
 
 } // namespace

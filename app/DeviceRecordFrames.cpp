@@ -9,7 +9,7 @@ CDeviceRecordFrames::CDeviceRecordFrames(const CDeviceSet& devices) : m_devices(
 
 SFrameSize CDeviceRecordFrames::FrameSize(const CCameraData& camera) const {
     if (camera.IsNetworkCamera()) {
-        // Pictures are stretched to the camera's video size.
+        // The camera's pictures are stretched to its video size.
         const SFrameSize size = PictureCanvasSize(camera.m_videoSize);
         return size.width > 0 ? size : SFrameSize{};
     }

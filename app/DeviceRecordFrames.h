@@ -10,8 +10,9 @@
 class CDeviceSet;
 
 // The recorder's frames: a local camera's from its device's current-frame
-// buffer (filled by the display clock), a network camera's fetched from the
-// camera on the recording clock's thread with short time-outs.
+// buffer (filled by the display clock), a network camera's from its running
+// source's newest picture, or when it has none fetched from the camera on the
+// recording clock's thread with short time-outs.
 class CDeviceRecordFrames : public CRecordFrameSource {
 public:
     explicit CDeviceRecordFrames(const CDeviceSet& devices);

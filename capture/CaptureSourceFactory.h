@@ -15,11 +15,11 @@ std::unique_ptr<CCaptureSource> CreateCaptureSource(const std::string& deviceId,
                                                     const std::string& displayName = {});
 
 // A network camera (NetworkCameraSource.h): JPEG pictures fetched over HTTP
-// on its own thread and stretched to frameSize, or an RTSP or MJPEG stream at
-// its own size. Its device id is the camera's URL, which Open takes as it is.
-// The fetch interval and the reconnection pauses run in clock's time (the
+// on its own thread, at their own size unless frameSize gives one to stretch
+// them to, or an RTSP or MJPEG stream at its own size. Its device id is the camera's URL, which
+// Open takes as it is. The fetch interval and the reconnection pauses run in clock's time (the
 // system's when null).
 std::unique_ptr<CCaptureSource> CreateNetworkCameraSource(const SIpCameraSettings& settings,
                                                           const std::string& displayName = {},
-                                                          SFrameSize frameSize = {},
+                                                          SFrameSize frameSize = kOwnPictureSize,
                                                           CClock* clock = nullptr);

@@ -1,8 +1,9 @@
 #include "capture/IpCamera.h"
 
 #include "base/StringUtil.h"
+#include "capture/FrameAlloc.h"
 #include "capture/IpCameraJpeg.h"
-#include "capture/StreamCameras.h"
+#include "capture/RunningCameras.h"
 #include "capture/StreamUrl.h"
 #include "net/HttpClient.h"
 #include "net/HttpResponse.h"
@@ -179,16 +180,35 @@ const char* IpFetchErrorText(EIpFetchError error) {
 
 namespace {
 
-bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
+// Where a fetched picture goes: stretched into a frame of a fixed size, or
+// whole into a buffer that takes its own size.
+struct SPictureTarget {
+    std::uint8_t* frame = nullptr;
+    SFrameSize size{0, 0};
+    std::vector<std::uint8_t>* own = nullptr;
+    SFrameSize* ownSize = nullptr;
+    // A running source of the camera may give the picture.
+    bool running = false;
+
+    bool Decode(const std::string& jpeg) const {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(jpeg.data());
+        if (own != nullptr)
+            return DecodeJpegAtOwnSize(bytes, jpeg.size(), *own, *ownSize);
+        return DecodeJpegToFrame(bytes, jpeg.size(), frame, size.width, size.height);
+    }
+};
+
+bool Fetch(const SIpCameraSettings& settings, const SPictureTarget& into,
            const SIpFetchOptions& options, SIpFetchResult* result) {
     if (Trim(settings.m_ipUrl).empty())
         return Fail(result, EIpFetchError::NoUrl);
-    if (!frame || width < 1 || height < 1)
+    if (into.own == nullptr && (!into.frame || into.size.width < 1 || into.size.height < 1))
         return Fail(result, EIpFetchError::BadFrame);
-    // A camera that is a stream gives one picture out of its running stream.
-    const std::string key = StreamCameraKey(settings.m_ipUrl, settings.m_ipUser,
-                                            settings.m_ipPassword, settings.m_ipPort);
-    if (GrabStreamCameraFrame(key, frame, SFrameSize{width, height}))
+    // A running camera gives its newest picture: no request, no wait.
+    if (into.running &&
+        GrabRunningCameraFrame(RunningCameraKey(settings.m_ipUrl, settings.m_ipUser,
+                                                settings.m_ipPassword, settings.m_ipPort),
+                               into.frame, into.size))
         return true;
     if (IsRtspUrl(settings.m_ipUrl))
         return Fail(result, EIpFetchError::StreamAnswer);
@@ -204,7 +224,7 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
             plain.m_ipUser = login.user;
             plain.m_ipPassword = login.password;
         }
-        return Fetch(plain, frame, width, height, options, result);
+        return Fetch(plain, into, options, result);
     }
     // A line break would end the Digest user name's header line early and let
     // the rest pass as headers of its own; no camera account holds one.
@@ -296,8 +316,7 @@ bool Fetch(const SIpCameraSettings& settings, std::uint8_t* frame, int width, in
         // whole: it refuses a picture that ends early. A JPEG that broke off
         // is the camera's slowness; anything else is no picture at all.
         const std::string& picture = response.Body();
-        if (!DecodeJpegToFrame(reinterpret_cast<const std::uint8_t*>(picture.data()),
-                               picture.size(), frame, width, height)) {
+        if (!into.Decode(picture)) {
             const bool cutJpeg = response.EndedBySilence() && picture.size() >= 2 &&
                                  static_cast<unsigned char>(picture[0]) == 0xff &&
                                  static_cast<unsigned char>(picture[1]) == 0xd8;
@@ -319,11 +338,41 @@ bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int wi
                   const SIpFetchOptions& options, SIpFetchResult* result) {
     if (result)
         *result = SIpFetchResult();
+    SPictureTarget target;
+    target.frame = frame;
+    target.size = {width, height};
+    target.running = true;
     // Every caller's thread would end on an exception; a fetch that runs out
     // of memory is a failed fetch like any other.
     try {
-        return Fetch(settings, frame, width, height, options, result);
+        return Fetch(settings, target, options, result);
     } catch (const std::exception&) {
         return Fail(result, EIpFetchError::Resources);
     }
+}
+
+bool RequestIpPicture(const SIpCameraSettings& settings, SFrameSize wanted,
+                      std::vector<std::uint8_t>& picture, SFrameSize& size,
+                      const SIpFetchOptions& options, SIpFetchResult* result) {
+    if (result)
+        *result = SIpFetchResult();
+    SPictureTarget target;
+    if (IsOwnPictureSize(wanted)) {
+        target.own = &picture;
+        target.ownSize = &size;
+    } else {
+        if (!TryResizeFrame(picture, wanted))
+            return Fail(result, EIpFetchError::BadFrame);
+        target.frame = picture.data();
+        target.size = wanted;
+    }
+    try {
+        if (!Fetch(settings, target, options, result))
+            return false;
+    } catch (const std::exception&) {
+        return Fail(result, EIpFetchError::Resources);
+    }
+    if (target.own == nullptr)
+        size = wanted;
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/Frame.h"
 #include "net/HttpAuth.h"
 #include "net/HttpClient.h"
 #include "net/HttpNameLookup.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the network camera source needs of a camera record; the controller
 // fills it from the record, so capture does not depend on the configuration.
@@ -72,20 +74,37 @@ struct SIpFetchResult {
     EIpFetchError m_error = EIpFetchError::None;
     int m_httpStatus = 0;                      // of the last answer, 0 for a bare picture or none
     EHttpError m_httpError = EHttpError::None; // the transport's own reason
-    // The picture's own size, before it was stretched to the frame; 0 x 0
-    // when no picture came.
+    // The picture's own size, before any stretch to the frame; 0 x 0 when no
+    // picture came.
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
 };
 
-// Fetches one picture from the camera and draws it stretched into frame.
-// A stream camera (StreamCameras.h) open in this process gives its newest
-// frame instead; an RTSP camera that is not open fails with StreamAnswer.
-// Otherwise: fetches one picture from the camera and draws it stretched into frame
-// (width x height, BGR, bottom row first). One blocking exchange with
-// time-outs; on failure false, with the frame left as the caller prepared it.
-// A camera that keeps the connection open after an answer without a length
-// is read until it falls silent for the receive time-out; what arrived counts
-// when it decodes as a whole JPEG. Never throws.
+// Given where a frame size is asked for (a network camera source, a
+// preview), keeps the camera's pictures at their own size; any side below 1
+// means the same.
+inline constexpr SFrameSize kOwnPictureSize{0, 0};
+inline bool IsOwnPictureSize(SFrameSize size) {
+    return size.width < 1 || size.height < 1;
+}
+
+// One picture of the camera drawn stretched into frame (width x height, BGR,
+// bottom row first). A network camera source of it running in this process
+// (RunningCameras.h) gives its newest current frame, without a request;
+// otherwise an RTSP camera fails with StreamAnswer and any other is asked
+// over HTTP: one blocking exchange with time-outs. On failure false, with the
+// frame left as the caller prepared it. A camera that keeps the connection
+// open after an answer without a length is read until it falls silent for
+// the receive time-out; what arrived counts when it decodes as a whole JPEG.
+// Never throws.
 bool FetchIpFrame(const SIpCameraSettings& settings, std::uint8_t* frame, int width, int height,
                   const SIpFetchOptions& options = {}, SIpFetchResult* result = nullptr);
+
+// One picture asked of the camera itself over HTTP, never of a running
+// source: what a source's own fetches use. wanted is the frame size the
+// picture is stretched to, or kOwnPictureSize for the picture as it comes;
+// picture is resized to hold it and size tells the size delivered. On
+// failure false with size untouched; picture is then scratch. Never throws.
+bool RequestIpPicture(const SIpCameraSettings& settings, SFrameSize wanted,
+                      std::vector<std::uint8_t>& picture, SFrameSize& size,
+                      const SIpFetchOptions& options = {}, SIpFetchResult* result = nullptr);

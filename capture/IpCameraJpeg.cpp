@@ -93,26 +93,63 @@ void Stretch(const std::uint8_t* src, int srcWidth, int srcHeight, std::uint8_t*
     }
 }
 
+// Every JPEG starts with the start-of-image marker; anything else (an error
+// page, a stream boundary) is not worth a decoder run.
+bool LooksLikeJpeg(const std::uint8_t* jpeg, std::size_t size) {
+    return jpeg && size >= 4 && jpeg[0] == 0xff && jpeg[1] == 0xd8 &&
+           size <= std::numeric_limits<unsigned long>::max();
+}
+
+bool ReadHeader(void* handle, const std::uint8_t* jpeg, std::size_t size, SFrameSize& picture) {
+    int subsampling = 0, colorspace = 0;
+    return tjDecompressHeader3(handle, jpeg, static_cast<unsigned long>(size), &picture.width,
+                               &picture.height, &subsampling, &colorspace) == 0 &&
+           picture.width > 0 && picture.height > 0;
+}
+
+// A cut picture only raises a warning in the decoder, yet half of it would be
+// grey: warnings count as failures too, and stop the decoder at once. A
+// progressive picture of thousands of scans would take the decoder minutes
+// for one frame; the limit refuses it after a few hundred.
+bool Decompress(void* handle, const std::uint8_t* jpeg, std::size_t size, std::uint8_t* out,
+                SFrameSize outSize) {
+    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    return tjDecompress2(handle, jpeg, static_cast<unsigned long>(size), out, outSize.width, 0,
+                         outSize.height, TJPF_BGR, flags) == 0;
+}
+
 } // namespace
+
+bool DecodeJpegAtOwnSize(const std::uint8_t* jpeg, std::size_t size,
+                         std::vector<std::uint8_t>& frame, SFrameSize& pictureSize) {
+    if (!LooksLikeJpeg(jpeg, size))
+        return false;
+    std::unique_ptr<void, CTjFree> handle(tjInitDecompress());
+    SFrameSize picture{0, 0};
+    if (!handle || !ReadHeader(handle.get(), jpeg, size, picture))
+        return false;
+    // The same bounds as a stretched picture's and a stream's frames: a
+    // header may claim any size in a few hundred bytes.
+    if (static_cast<long long>(picture.width) * picture.height > kMaxDecodedPixels ||
+        !TryResizeFrame(frame, picture))
+        return false;
+    if (!Decompress(handle.get(), jpeg, size, frame.data(), picture))
+        return false;
+    pictureSize = picture;
+    return true;
+}
 
 bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t* frame, int width,
                        int height) {
-    if (!jpeg || !frame || !FrameSizeAllowed({width, height}))
-        return false;
-    // Every JPEG starts with the start-of-image marker; anything else (an
-    // error page, a stream boundary) is not worth a decoder run.
-    if (size < 4 || jpeg[0] != 0xff || jpeg[1] != 0xd8 ||
-        size > std::numeric_limits<unsigned long>::max())
+    if (!frame || !FrameSizeAllowed({width, height}) || !LooksLikeJpeg(jpeg, size))
         return false;
 
     std::unique_ptr<void, CTjFree> handle(tjInitDecompress());
-    if (!handle)
+    SFrameSize picture{0, 0};
+    if (!handle || !ReadHeader(handle.get(), jpeg, size, picture))
         return false;
-    int jpegWidth = 0, jpegHeight = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), jpeg, static_cast<unsigned long>(size), &jpegWidth,
-                            &jpegHeight, &subsampling, &colorspace) != 0 ||
-        jpegWidth < 1 || jpegHeight < 1)
-        return false;
+    const int jpegWidth = picture.width;
+    const int jpegHeight = picture.height;
 
     const tjscalingfactor scale = PickScale(jpegWidth, jpegHeight, width, height);
     const int scaledWidth = TJSCALED(jpegWidth, scale);
@@ -127,13 +164,7 @@ bool DecodeJpegToFrame(const std::uint8_t* jpeg, std::size_t size, std::uint8_t*
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // A cut picture only raises a warning in the decoder, yet half of it would
-    // be grey: warnings count as failures too, and stop the decoder at once.
-    // A progressive picture of thousands of scans would take the decoder
-    // minutes for one frame; the limit refuses it after a few hundred.
-    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), jpeg, static_cast<unsigned long>(size), decoded.data(),
-                      scaledWidth, 0, scaledHeight, TJPF_BGR, flags) != 0)
+    if (!Decompress(handle.get(), jpeg, size, decoded.data(), {scaledWidth, scaledHeight}))
         return false;
     Stretch(decoded.data(), scaledWidth, scaledHeight, frame, width, height);
     return true;

@@ -3,20 +3,13 @@
 #include "base/StringUtil.h"
 #include "capture/CaptureErrors.h"
 
-namespace {
-
-SFrameSize ValidSize(SFrameSize size) {
-    return size.width > 0 && size.height > 0 ? size : SFrameSize{};
-}
-
-} // namespace
-
 CIpCameraSource::CIpCameraSource(const SIpCameraSettings& settings, SFrameSize frameSize,
                                  CClock* clock, const SIpFetchOptions& options, int intervalMs)
-    : m_settings(settings),
-      m_worker(settings, ValidSize(frameSize).width, ValidSize(frameSize).height, options,
-               intervalMs, clock ? *clock : SystemClock()) {
-    SetSize(ValidSize(frameSize));
+    : m_settings(settings), m_worker(settings, frameSize.width, frameSize.height, options,
+                                     intervalMs, clock ? *clock : SystemClock()) {
+    // A camera's own size is known with its first picture; until then the
+    // default size stands in, as for a stream.
+    SetSize(IsOwnPictureSize(frameSize) ? SFrameSize{} : frameSize);
 }
 
 CIpCameraSource::~CIpCameraSource() {
@@ -38,9 +31,17 @@ int CIpCameraSource::Open(const std::string& deviceId) {
 
 int CIpCameraSource::GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) {
     size = Size();
-    if (!IsOpened() || buffer == nullptr || bufferBytes < size.Bytes())
+    if (!IsOpened())
         return 0;
-    return m_worker.LatestFresh(buffer, size.width, size.height).m_hasPicture ? 1 : 0;
+    const SIpLatest latest = m_worker.LatestFresh(buffer, buffer != nullptr ? bufferBytes : 0);
+    // The caller's buffers follow a camera that changes its picture size
+    // through the size of the grab.
+    if (latest.m_size.width > 0 && latest.m_size.height > 0) {
+        size = latest.m_size;
+        if (!(size == Size()))
+            SetSize(size);
+    }
+    return latest.m_hasPicture ? 1 : 0;
 }
 
 void CIpCameraSource::Close() {

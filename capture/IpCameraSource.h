@@ -11,18 +11,22 @@
 #include <string>
 
 // A network camera as a capture source. Its worker thread fetches a picture
-// every interval and keeps the newest, stretched to the camera's frame size;
-// GrabFrame only copies that picture, so a slow or dead camera never holds
-// up the display clock, the recorder or the other cameras.
+// every interval and keeps the newest, at the size the camera sends it (or
+// stretched to a frame size given); GrabFrame only copies that picture, so a
+// slow or dead camera never holds up the display clock, the recorder or the
+// other cameras.
 class CIpCameraSource : public CCaptureSource {
 public:
     static constexpr int kFetchIntervalMs = 100;
 
-    // frameSize: the size every picture is stretched to (sizes below 1 x 1
-    // give the default 320 x 240). The fetch interval runs in clock's time
-    // (the system's when null); the socket time-outs of options are real time.
-    explicit CIpCameraSource(const SIpCameraSettings& settings, SFrameSize frameSize = {},
-                             CClock* clock = nullptr, const SIpFetchOptions& options = {},
+    // frameSize: the size every picture is stretched to; kOwnPictureSize (any
+    // side below 1) keeps each at the camera's own size, which Size() follows
+    // from the first picture on, like a stream's (the default size until
+    // then). The fetch interval runs in clock's time (the system's when
+    // null); the socket time-outs of options are real time.
+    explicit CIpCameraSource(const SIpCameraSettings& settings,
+                             SFrameSize frameSize = kOwnPictureSize, CClock* clock = nullptr,
+                             const SIpFetchOptions& options = {},
                              int intervalMs = kFetchIntervalMs);
     ~CIpCameraSource() override;
 
@@ -35,8 +39,8 @@ public:
     int Open(const std::string& deviceId) override;
 
     // Copies the newest picture and returns 1 while the most recent completed
-    // fetch succeeded. Returns 0, leaving the buffer untouched, before the
-    // first picture and after a failed fetch: the last picture of a camera
+    // fetch succeeded; size tells the picture's size, copied or not. Returns 0, leaving the buffer
+    // untouched, before the first picture and after a failed fetch: the last picture of a camera
     // that stopped answering is not a current frame. A hung fetch ends at the
     // receive time-out, so a picture is never older than that.
     int GrabFrameWithSize(uint8_t* buffer, std::size_t bufferBytes, SFrameSize& size) override;

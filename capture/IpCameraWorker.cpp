@@ -13,9 +13,9 @@
 
 CIpCameraWorker::CIpCameraWorker(const SIpCameraSettings& settings, int width, int height,
                                  const SIpFetchOptions& options, int intervalMs, CClock& clock)
-    : m_settings(settings), m_width(width > 0 ? width : kDefaultFrameWidth),
-      m_height(height > 0 ? height : kDefaultFrameHeight), m_options(options),
-      m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_pause(clock) {}
+    : m_settings(settings),
+      m_wanted(width > 0 && height > 0 ? SFrameSize{width, height} : kOwnPictureSize),
+      m_options(options), m_intervalMs(intervalMs > 0 ? intervalMs : 0), m_pause(clock) {}
 
 CIpCameraWorker::~CIpCameraWorker() {
     Stop();
@@ -32,11 +32,10 @@ bool CIpCameraWorker::Start() {
         return true;
     // Made here, not in the constructor: a frame size too large for memory
     // makes a source that fails to open, not an exception in its owner.
-    if (m_back.empty()) {
+    if (!IsOwnPictureSize(m_wanted) && m_back.empty()) {
         std::vector<std::uint8_t> front;
         std::vector<std::uint8_t> back;
-        if (!TryResizeFrame(front, {m_width, m_height}) ||
-            !TryResizeFrame(back, {m_width, m_height}))
+        if (!TryResizeFrame(front, m_wanted) || !TryResizeFrame(back, m_wanted))
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_front.swap(front);
@@ -81,21 +80,29 @@ void CIpCameraWorker::Stop() {
 }
 
 SIpLatest CIpCameraWorker::Latest(std::uint8_t* frame, int width, int height) const {
-    return Copy(frame, width, height, false);
+    return Copy(frame, SFrameSize{width, height}.Bytes(), {width, height}, false);
 }
 
 SIpLatest CIpCameraWorker::LatestFresh(std::uint8_t* frame, int width, int height) const {
-    return Copy(frame, width, height, true);
+    return Copy(frame, SFrameSize{width, height}.Bytes(), {width, height}, true);
 }
 
-SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, int width, int height, bool freshOnly) const {
+SIpLatest CIpCameraWorker::LatestFresh(std::uint8_t* frame, std::size_t frameBytes) const {
+    return Copy(frame, frameBytes, {0, 0}, true);
+}
+
+SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, std::size_t frameBytes, SFrameSize exact,
+                                bool freshOnly) const {
     SIpLatest latest;
     std::lock_guard<std::mutex> lock(m_mutex);
     latest.m_fresh = m_fresh;
     latest.m_sequence = m_sequence;
-    if (m_hasPicture && (m_fresh || !freshOnly) && frame && width == m_width &&
-        height == m_height) {
-        std::memcpy(frame, m_front.data(), m_front.size());
+    if (!m_hasPicture)
+        return latest;
+    latest.m_size = m_frontSize;
+    const bool fits = exact.Bytes() > 0 ? exact == m_frontSize : frameBytes >= m_frontSize.Bytes();
+    if ((m_fresh || !freshOnly) && frame && fits) {
+        std::memcpy(frame, m_front.data(), m_frontSize.Bytes());
         latest.m_hasPicture = true;
     }
     return latest;
@@ -103,7 +110,7 @@ SIpLatest CIpCameraWorker::Copy(std::uint8_t* frame, int width, int height, bool
 
 bool CIpCameraWorker::HasBuffers() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_front.empty();
+    return IsOwnPictureSize(m_wanted) || !m_front.empty();
 }
 
 bool CIpCameraWorker::Fresh() const {
@@ -127,8 +134,10 @@ void CIpCameraWorker::Run() {
     for (;;) {
         const CClock::MonoTime started = m_pause.Clock().Monotonic();
         SIpFetchResult result;
-        const bool ok =
-            FetchIpFrame(m_settings, m_back.data(), m_width, m_height, options, &result);
+        // Asked of the camera itself: this worker is the running source a
+        // one-picture fetch of the camera would come back to.
+        SFrameSize size{0, 0};
+        const bool ok = RequestIpPicture(m_settings, m_wanted, m_back, size, options, &result);
         if (ok)
             options.m_detectStream = false;
         {
@@ -137,6 +146,7 @@ void CIpCameraWorker::Run() {
                 return;
             if (ok) {
                 m_front.swap(m_back);
+                m_frontSize = size;
                 m_hasPicture = true;
                 ++m_sequence;
             }

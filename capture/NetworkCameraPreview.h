@@ -14,8 +14,8 @@ struct SNetworkPreview {
     bool m_ok = false;
     std::vector<std::uint8_t> m_frame; // the first frame, in the frame layout
     SFrameSize m_size{0, 0};
-    // The camera's own picture size: a JPEG camera's picture is stretched to
-    // m_size, a stream's frames come at it.
+    // The camera's own picture size; m_size differs from it only when the
+    // preview asked for JPEG pictures stretched to a size.
     SFrameSize m_pictureSize{0, 0};
     EStreamFailure m_failure = EStreamFailure::None;
     std::string m_failureText; // a sentence for the user; "" when m_ok
@@ -25,5 +25,6 @@ struct SNetworkPreview {
 // or why there is none as soon as the first attempt has failed. Gives up
 // after `limit` with NoAnswer. Blocks: the preview calls it on a thread of
 // its own. The login is used and appears in no text.
-SNetworkPreview PreviewNetworkCamera(const SIpCameraSettings& settings, SFrameSize jpegSize = {},
+SNetworkPreview PreviewNetworkCamera(const SIpCameraSettings& settings,
+                                     SFrameSize jpegSize = kOwnPictureSize,
                                      std::chrono::milliseconds limit = std::chrono::seconds(10));

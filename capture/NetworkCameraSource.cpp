@@ -3,7 +3,7 @@
 #include "base/StringUtil.h"
 #include "capture/CaptureErrors.h"
 #include "capture/FfmpegLogMask.h"
-#include "capture/StreamCameras.h"
+#include "capture/RunningCameras.h"
 #include "capture/StreamUrl.h"
 
 #include <chrono>
@@ -68,9 +68,12 @@ int CNetworkCameraSource::Open(const std::string& deviceId) {
         SetSize(m_jpeg.Size());
         opened = m_jpeg.Open(deviceId);
         SetLastError(m_jpeg.LastError());
+        if (opened == 1) {
+            RegisterRunningCamera(Key(), this);
+        }
     }
     if (opened != 1) {
-        UnregisterStreamCamera(Key(), this);
+        UnregisterRunningCamera(Key(), this);
         m_mode.store(kNone);
         return 0;
     }
@@ -94,7 +97,7 @@ void CNetworkCameraSource::OnFetched(bool ok) {
 }
 
 int CNetworkCameraSource::StartStream(bool mjpeg) {
-    RegisterStreamCamera(Key(), this);
+    RegisterRunningCamera(Key(), this);
     const std::string url = StreamUrlWithLogin(m_settings.m_ipUrl, m_settings.m_ipUser,
                                                m_settings.m_ipPassword, m_settings.m_ipPort);
     const std::string timeout = Microseconds(m_tuning.stream.openTimeout);
@@ -149,9 +152,9 @@ int CNetworkCameraSource::ShareNewest(SharedFrame& frame, SFrameSize& size) {
 void CNetworkCameraSource::Close() {
     SetOpened(0);
     // The JPEG worker, which may start the stream, ends first; then no one
-    // reaches the stream through the index any more.
+    // reaches the source through the index any more.
     m_jpeg.Close();
-    UnregisterStreamCamera(Key(), this);
+    UnregisterRunningCamera(Key(), this);
     m_stream.Close();
     m_mode.store(kNone);
 }
@@ -199,8 +202,8 @@ int CNetworkCameraSource::Attempts() const {
 }
 
 std::string CNetworkCameraSource::Key() const {
-    return StreamCameraKey(m_settings.m_ipUrl, m_settings.m_ipUser, m_settings.m_ipPassword,
-                           m_settings.m_ipPort);
+    return RunningCameraKey(m_settings.m_ipUrl, m_settings.m_ipUser, m_settings.m_ipPassword,
+                            m_settings.m_ipPort);
 }
 
 std::string CNetworkCameraSource::ShownUrl() const {

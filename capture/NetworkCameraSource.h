@@ -17,9 +17,11 @@
 // is fetched picture by picture over HTTP, as JPEG; should the camera answer
 // with an MJPEG stream (multipart/x-mixed-replace) instead, the source reads
 // that stream until it is closed, reconnecting to it after a loss. The kind
-// is found anew at every Open. Streams come at their own size; JPEG pictures
-// are stretched to the size given. The login is passed to the camera and
-// never shown: ShownUrl() is the URL with it masked.
+// is found anew at every Open. Streams come at their own size, and so do JPEG
+// pictures unless a size to stretch them to is given. While open, the source
+// is listed among the running cameras (RunningCameras.h), so a one-picture
+// fetch of the camera takes its newest frame. The login is passed to the
+// camera and never shown: ShownUrl() is the URL with it masked.
 class CNetworkCameraSource : public CCaptureSource {
 public:
     struct Tuning {
@@ -37,8 +39,8 @@ public:
     };
 
     // Pauses, stall and fetch intervals follow clock (the system's when null).
-    explicit CNetworkCameraSource(const SIpCameraSettings& settings, SFrameSize jpegSize = {},
-                                  CClock* clock = nullptr);
+    explicit CNetworkCameraSource(const SIpCameraSettings& settings,
+                                  SFrameSize jpegSize = kOwnPictureSize, CClock* clock = nullptr);
     CNetworkCameraSource(const SIpCameraSettings& settings, SFrameSize jpegSize, CClock* clock,
                          const Tuning& tuning);
     ~CNetworkCameraSource() override;

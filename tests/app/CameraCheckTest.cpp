@@ -52,8 +52,7 @@ TEST(CameraCheckTest, StoredCamerasAndUrlsGiveTheirPictureOrTheReason) {
     EXPECT_EQ(saved.size(), QSize(160, 120));
 
     // A JPEG camera whose login is written into its URL is fetched with it.
-    // Its picture is told, and saved, at its own size, not at the 320 x 240
-    // it is stretched to for the views.
+    // Its picture is told, and saved, at its own size.
     const std::string hostPath = "127.0.0.1:" + std::to_string(mjpeg.Port()) + "/snapshot.jpg";
     const std::string still = folder / "still.jpg";
     check = CheckCamera(folder.Path(), "http://gate:Open%3ASesame@" + hostPath, still, 10s);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -526,16 +527,19 @@ TEST_F(MainDlgTest, ANetworkCameraGetsItsOwnRowWithAnOpenSource) {
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->IsOpened());
     EXPECT_TRUE(dlg.Devices().IsRefreshed(device));
-    // Its worker fetches at once; the picture arrives stretched to 320 x 240.
-    std::vector<uint8_t> frame(SFrameSize{}.Bytes());
+    // Its worker fetches at once; the picture arrives at its own size.
+    std::vector<uint8_t> frame(FrameBytes(64, 48));
+    SFrameSize size;
     bool got = false;
     for (int i = 0; i < 200 && !got; ++i) {
-        got = const_cast<CCaptureSource*>(source)->GrabFrame(frame.data(), frame.size()) == 1;
+        got = const_cast<CCaptureSource*>(source)->GrabFrameWithSize(frame.data(), frame.size(),
+                                                                     size) == 1;
         if (!got) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     EXPECT_TRUE(got);
+    EXPECT_EQ(size, (SFrameSize{64, 48}));
 
     // A rescan drops the row and makes it again, with the Demo Camera kept.
     dlg.Loop().Send(kMsgRescanDevices);
@@ -692,53 +696,37 @@ std::string AskMonitor(int port, const std::string& path,
     return answer;
 }
 
-// The first picture of a /stream/N.mjpg answer, empty until it is whole.
-std::string FirstStreamPicture(const std::string& answer) {
+// The whole pictures of a /stream/N.mjpg answer so far.
+std::vector<std::string> StreamPictures(const std::string& answer) {
     const std::string length = "Content-Type: image/jpeg\r\nContent-Length: ";
-    const std::size_t at = answer.find(length);
-    const std::size_t body = answer.find("\r\n\r\n", at);
-    if (at == std::string::npos || body == std::string::npos)
-        return {};
-    const std::size_t bytes = std::stoul(answer.substr(at + length.size()));
-    return answer.size() >= body + 4 + bytes ? answer.substr(body + 4, bytes) : std::string();
-}
-
-struct SDecoded {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bgr;
-};
-
-SDecoded DecodeJpeg(const std::string& jpeg) {
-    SDecoded picture;
-    tjhandle handle = tjInitDecompress();
-    int subsampling = 0;
-    int colorspace = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-    if (!jpeg.empty() && tjDecompressHeader3(handle, bytes, jpeg.size(), &picture.width,
-                                             &picture.height, &subsampling, &colorspace) == 0) {
-        picture.bgr.resize(FrameBytes(picture.width, picture.height));
-        if (tjDecompress2(handle, bytes, jpeg.size(), picture.bgr.data(), picture.width, 0,
-                          picture.height, TJPF_BGR, 0) != 0)
-            picture = {};
+    std::vector<std::string> pictures;
+    for (std::size_t at = answer.find(length); at != std::string::npos;
+         at = answer.find(length, at + length.size())) {
+        const std::size_t body = answer.find("\r\n\r\n", at);
+        if (body == std::string::npos)
+            break;
+        const std::size_t bytes = std::stoul(answer.substr(at + length.size()));
+        if (answer.size() < body + 4 + bytes)
+            break;
+        pictures.push_back(answer.substr(body + 4, bytes));
     }
-    tjDestroy(handle);
-    return picture;
+    return pictures;
 }
 
 } // namespace
 
 // A network camera in the first slot and a local one in the second, both
 // monitored: the local camera keeps camera1.jpg, the network camera is served
-// after it from its running source, and each live stream carries a lighter
-// copy of the same picture.
+// after it from its running source at its own 640 x 480, and each live
+// stream carries a lighter copy of the same picture.
 TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStreams) {
-    const JpegBytes jpeg = QuadrantJpeg(320, 240);
+    const JpegBytes jpeg = GrainyQuadrantJpeg(640, 480);
     CTestHttpServer server([&](const std::string&, int) {
         return STestReply(TestHttpOk(std::string(jpeg.begin(), jpeg.end())));
     });
     CCameraData gate = GateCamera(server.Port());
     gate.m_showCameraName = gate.m_showDate = gate.m_showTime = 0;
+    gate.m_snapshotSize = 3;
     CCameraData door = DemoCamera("Door", 1);
     door.m_snapshotSize = 3;
     EditStoredConfig([](CSysData& sys) {
@@ -753,7 +741,7 @@ TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStrea
     auto* source =
         const_cast<CCaptureSource*>(dlg.Devices().Source(dlg.Cameras().DeviceForCamera(0)));
     ASSERT_NE(source, nullptr);
-    std::vector<uint8_t> frame(SFrameSize{}.Bytes());
+    std::vector<uint8_t> frame(FrameBytes(640, 480));
     bool fetched = false;
     for (int i = 0; i < 250 && !fetched; ++i) {
         fetched = source->GrabFrame(frame.data(), frame.size()) == 1;
@@ -769,8 +757,9 @@ TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStrea
     dlg.Loop().RunFor(200); // one tick of the picture timer
 
     const auto closed = [](const std::string&) { return false; };
-    const SDecoded network = DecodeJpeg(AskMonitor(port, "/camera2.jpg", closed));
-    ASSERT_GT(network.width, 0) << "camera2.jpg is the network camera's picture";
+    const SDecodedJpeg network = DecodeTestJpeg(AskMonitor(port, "/camera2.jpg", closed));
+    ASSERT_EQ(network.width, 640) << "camera2.jpg is the network camera's picture";
+    ASSERT_EQ(network.height, 480);
     // Its quadrants, top left red and bottom right white, at the picture's size.
     const auto pixel = [&](int x, int y) {
         const uint8_t* p = &network.bgr[(static_cast<std::size_t>(y) * network.width + x) * 3];
@@ -782,26 +771,34 @@ TEST_F(MainDlgTest, MonitoringServesNetworkCamerasAfterLocalOnesWithLighterStrea
     EXPECT_TRUE(white.r > 200 && white.g > 200 && white.b > 200);
     EXPECT_EQ(AskMonitor(port, "/camera3.jpg", closed).find("404"), 9u) << "no third camera";
 
-    // Each camera's stream carries the same picture as its file, the local
-    // camera's in at most a third of the bytes.
+    // Each camera's stream carries the same picture as its file, part after
+    // part, in at most a third of the bytes.
     for (const int camera : {1, 2}) {
+        SCOPED_TRACE(camera);
         const std::string file =
             AskMonitor(port, "/camera" + std::to_string(camera) + ".jpg", closed);
-        const std::string streamed = FirstStreamPicture(AskMonitor(
-            port, "/stream/" + std::to_string(camera) + ".mjpg",
-            [](const std::string& answer) { return !FirstStreamPicture(answer).empty(); }));
-        ASSERT_FALSE(streamed.empty()) << camera;
-        // The Demo Camera's scene is a real picture; the network camera's four
-        // flat quadrants take little more than the JPEG headers at any quality.
-        EXPECT_LE(streamed.size() * (camera == 1 ? 3 : 1), file.size())
-            << "camera " << camera << ": " << streamed.size() << " of " << file.size();
-        const SDecoded full = DecodeJpeg(file);
-        const SDecoded light = DecodeJpeg(streamed);
-        ASSERT_EQ(light.width, full.width) << camera;
-        ASSERT_EQ(light.bgr.size(), full.bgr.size()) << camera;
-        long long difference = 0;
-        for (std::size_t i = 0; i < full.bgr.size(); ++i)
-            difference += std::abs(int(full.bgr[i]) - int(light.bgr[i]));
-        EXPECT_LT(difference / static_cast<long long>(full.bgr.size()), 4) << camera;
+        // The stream's parts follow the picture timer, which runs here.
+        std::future<std::string> reading = std::async(std::launch::async, [&] {
+            return AskMonitor(
+                port, "/stream/" + std::to_string(camera) + ".mjpg",
+                [](const std::string& answer) { return StreamPictures(answer).size() >= 3; });
+        });
+        for (int tick = 0; tick < 500 && reading.wait_for(std::chrono::milliseconds(10)) !=
+                                             std::future_status::ready;
+             ++tick)
+            dlg.Loop().RunFor(200);
+        const std::vector<std::string> streamed = StreamPictures(reading.get());
+        ASSERT_GE(streamed.size(), 3u);
+        const SDecodedJpeg full = DecodeTestJpeg(file);
+        for (const std::string& part : streamed) {
+            EXPECT_LE(part.size() * 3, file.size()) << part.size() << " of " << file.size();
+            const SDecodedJpeg light = DecodeTestJpeg(part);
+            ASSERT_EQ(light.width, full.width);
+            ASSERT_EQ(light.bgr.size(), full.bgr.size());
+            long long difference = 0;
+            for (std::size_t i = 0; i < full.bgr.size(); ++i)
+                difference += std::abs(int(full.bgr[i]) - int(light.bgr[i]));
+            EXPECT_LT(difference / static_cast<long long>(full.bgr.size()), 4);
+        }
     }
 }

@@ -51,8 +51,8 @@ TEST(NetworkPreviewTest, ShowsTheFirstFrameOrTheExactFailure) {
     const std::vector<Case> cases = {
         {NetworkCamera(rtspUrl, "drive", "Open:Sesame"), true, {320, 240}, ""},
         {NetworkCamera(mjpegBase + "/video"), true, {160, 120}, ""},
-        // A single JPEG picture is stretched to the default frame size.
-        {NetworkCamera(mjpegBase + "/snapshot.jpg"), true, {320, 240}, ""},
+        // A single JPEG picture comes at its own size, as a stream's frames do.
+        {NetworkCamera(mjpegBase + "/snapshot.jpg"), true, {160, 120}, ""},
         {NetworkCamera(rtspUrl, "drive", "Sesame"),
          false,
          {},

@@ -55,6 +55,24 @@ TEST(IpCameraJpegTest, StretchesToAnyFrameSizeBottomRowFirst) {
     }
 }
 
+TEST(IpCameraJpegTest, KeepsThePictureAtItsOwnSizeBottomRowFirst) {
+    for (const SFrameSize own : {SFrameSize{64, 48}, SFrameSize{1280, 720}, SFrameSize{17, 9}}) {
+        const Bytes jpeg = QuadrantJpeg(own.width, own.height);
+        Bytes frame(7, 0x5a); // any buffer: it is resized to the picture
+        SFrameSize size{0, 0};
+        ASSERT_TRUE(DecodeJpegAtOwnSize(jpeg.data(), jpeg.size(), frame, size)) << own.width;
+        EXPECT_EQ(size, own);
+        ASSERT_EQ(frame.size(), own.Bytes());
+        ExpectQuadrants(frame, own.width, own.height);
+    }
+    // Every pixel is the camera's: 1-pixel detail survives.
+    const Bytes checker = CheckerJpeg(640, 480);
+    Bytes frame;
+    SFrameSize size{0, 0};
+    ASSERT_TRUE(DecodeJpegAtOwnSize(checker.data(), checker.size(), frame, size));
+    EXPECT_GT(NeighbourContrast(frame.data(), size.width, size.height), 200);
+}
+
 TEST(IpCameraJpegTest, GreyPicturesBecomeEqualChannels) {
     Bytes grey(16 * 16, 0);
     for (int i = 0; i < 16 * 16; ++i)
@@ -87,6 +105,15 @@ TEST(IpCameraJpegTest, RefusesWhatIsNotAWholeJpegAndLeavesTheFrame) {
             break;
         }
     }
+    // 16385 x 48: few pixels, but wider than any frame may be.
+    Bytes wide = good;
+    for (std::size_t i = 0; i + 8 < wide.size(); ++i) {
+        if (wide[i] == 0xff && wide[i + 1] == 0xc0) {
+            wide[i + 7] = 0x40;
+            wide[i + 8] = 0x01;
+            break;
+        }
+    }
     const std::string text = "<html>Not Found</html>";
     const struct {
         const char* name;
@@ -98,12 +125,17 @@ TEST(IpCameraJpegTest, RefusesWhatIsNotAWholeJpegAndLeavesTheFrame) {
         {"cut in half", cut},
         {"garbled entropy data", garbled},
         {"absurd size", huge},
+        {"too wide", wide},
     };
     for (const auto& c : cases) {
         Bytes frame(FrameBytes(32, 24), 0x5a);
         EXPECT_FALSE(DecodeJpegToFrame(c.data.data(), c.data.size(), frame.data(), 32, 24))
             << c.name;
         EXPECT_EQ(frame, Bytes(FrameBytes(32, 24), 0x5a)) << c.name;
+        // At its own size too: refused, and the size stays as it was.
+        SFrameSize size{3, 2};
+        EXPECT_FALSE(DecodeJpegAtOwnSize(c.data.data(), c.data.size(), frame, size)) << c.name;
+        EXPECT_EQ(size, (SFrameSize{3, 2})) << c.name;
     }
 
     Bytes frame(FrameBytes(32, 24), 0x5a);

@@ -131,6 +131,40 @@ TEST(IpCameraSourceTest, AFailingCameraGivesNoFrame) {
     EXPECT_EQ(dead.ip->LastResult().m_error, EIpFetchError::Network);
 }
 
+TEST(IpCameraSourceTest, PicturesKeepTheCamerasOwnSizeAndTheBuffersFollowAChange) {
+    const std::string checker = AsText(CheckerJpeg(640, 480));
+    const std::string small = AsText(QuadrantJpeg(176, 144));
+    std::atomic<bool> shrunk{false};
+    CTestHttpServer server(
+        [&](const std::string&, int) { return STestReply{TestHttpOk(shrunk ? small : checker)}; });
+    CManualClock clock;
+    CFetchLog log;
+    CNetworkCameraSource source(Camera(server.Port()), kOwnPictureSize, &clock);
+    source.SetOnFetched(log.Callback());
+    ASSERT_EQ(source.Open("camera"), 1);
+    ASSERT_TRUE(log.WaitFor(1, 0));
+
+    // The display clock's path: the buffer learns the size from the grab,
+    // is resized by its owner, and then holds the camera's own pixels.
+    CFrameBuffer buffer;
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
+    EXPECT_EQ(source.Size(), (SFrameSize{640, 480}));
+    ASSERT_TRUE(buffer.Resize(source.Size()));
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+    buffer.Read([](const uint8_t* frame, SFrameSize size) {
+        EXPECT_GT(NeighbourContrast(frame, size.width, size.height), 200);
+    });
+
+    // The camera changes its size, as a stream may.
+    shrunk = true;
+    clock.Advance(kIntervalMs);
+    ASSERT_TRUE(log.WaitFor(2, 0));
+    EXPECT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteSizeChanged);
+    EXPECT_EQ(source.Size(), (SFrameSize{176, 144}));
+    ASSERT_TRUE(buffer.Resize(source.Size()));
+    ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
+}
+
 TEST(IpCameraSourceTest, CloseIsPromptWhileTheCameraIsSilent) {
     CTestHttpServer silent([](const std::string&, int) { return STestReply{"", true}; });
     SIpFetchOptions options = Patient();
@@ -162,7 +196,8 @@ TEST(IpCameraSourceTest, ACameraWithoutUrlIsNotOpened) {
         EXPECT_EQ(source.LastError(), 0) << "nothing to tell the user";
         EXPECT_EQ(source.IsOpened(), 0);
     }
-    // Without a usable frame size the camera gets the default one.
+    // Without a frame size the pictures keep the camera's own, unknown until
+    // the first one comes: the default size stands in.
     SIpCameraSettings settings;
     EXPECT_EQ(CIpCameraSource(settings).Size(), SFrameSize{});
     EXPECT_EQ(CIpCameraSource(settings, {0, 240}).Size(), SFrameSize{});

@@ -8,7 +8,9 @@ first output line and serves until its standard input closes or it is killed.
 
 usage: rtsp_server.py PORT [--user U --password P] [--size WxH] [--rate N]
                            [--codec h264|h265|audio] [--bitrate KBITS] [--file CLIP.mkv]
-                           [--tls CERT.pem KEY.pem]
+                           [--pattern NAME] [--tls CERT.pem KEY.pem]
+--pattern names a videotestsrc picture instead of the ball, e.g. checkers-1 for
+fine detail that only the stream's own size keeps.
 PORT 0 picks a free port.
 """
 import sys
@@ -39,7 +41,7 @@ def launch_line(args):
     else:
         encoder = (f"x264enc tune=zerolatency speed-preset=ultrafast bitrate={args.bitrate} "
                    f"key-int-max={args.rate} ! rtph264pay name=pay0 pt=96 config-interval=1")
-    return f"( videotestsrc is-live=true pattern=ball ! {caps} ! {encoder} )"
+    return f"( videotestsrc is-live=true pattern={args.pattern} ! {caps} ! {encoder} )"
 
 
 def main():
@@ -47,6 +49,7 @@ def main():
     parser.add_argument("--codec", default="h264", choices=["h264", "h265", "audio"])
     parser.add_argument("--bitrate", type=int, default=1000)
     parser.add_argument("--file", default="", help="serve this H.264 Matroska clip instead")
+    parser.add_argument("--pattern", default="ball", help="the videotestsrc pattern to send")
     parser.add_argument("--tls", nargs=2, default=None, metavar=("CERT", "KEY"),
                         help="serve rtsps:// with this certificate and key")
     args = parser.parse_args()

@@ -1,7 +1,8 @@
-#include "capture/StreamCameras.h"
+#include "capture/RunningCameras.h"
 
 #include "capture/CaptureSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace {
 
 struct SRegistry {
     std::mutex mutex;
-    std::map<std::string, CCaptureSource*> sources;
+    // In the order they registered: the longest running first.
+    std::map<std::string, std::vector<CCaptureSource*>> sources;
 };
 
 SRegistry& Registry() {
@@ -46,48 +48,64 @@ bool Stretch(const std::vector<std::uint8_t>& src, SFrameSize from, std::uint8_t
     return rows > 0;
 }
 
+// Its newest frame at whatever size it has now.
+bool GrabNewest(CCaptureSource& source, std::vector<std::uint8_t>& newest, SFrameSize& grabbed) {
+    grabbed = source.Size();
+    newest.resize(grabbed.Bytes());
+    if (source.GrabFrameWithSize(newest.data(), newest.size(), grabbed) == 1) {
+        return true;
+    }
+    // The source changed size since Size() was read: once more at the new one.
+    newest.resize(grabbed.Bytes());
+    return source.GrabFrameWithSize(newest.data(), newest.size(), grabbed) == 1;
+}
+
 } // namespace
 
-std::string StreamCameraKey(const std::string& url, const std::string& user,
-                            const std::string& password, int port) {
+std::string RunningCameraKey(const std::string& url, const std::string& user,
+                             const std::string& password, int port) {
     return url + '\n' + user + '\n' + password + '\n' + std::to_string(port);
 }
 
-void RegisterStreamCamera(const std::string& key, CCaptureSource* source) {
+void RegisterRunningCamera(const std::string& key, CCaptureSource* source) {
     SRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
-    registry.sources[key] = source;
+    std::vector<CCaptureSource*>& sources = registry.sources[key];
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+        sources.push_back(source);
+    }
 }
 
-void UnregisterStreamCamera(const std::string& key, const CCaptureSource* source) {
+void UnregisterRunningCamera(const std::string& key, const CCaptureSource* source) {
     SRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     const auto found = registry.sources.find(key);
-    if (found != registry.sources.end() && found->second == source) {
+    if (found == registry.sources.end()) {
+        return;
+    }
+    std::erase(found->second, source);
+    if (found->second.empty()) {
         registry.sources.erase(found);
     }
 }
 
-bool GrabStreamCameraFrame(const std::string& key, std::uint8_t* frame, SFrameSize size) {
+bool GrabRunningCameraFrame(const std::string& key, std::uint8_t* frame, SFrameSize size) {
     if (frame == nullptr || size.width < 1 || size.height < 1) {
         return false;
     }
     SRegistry& registry = Registry();
-    // Held through the grab: the source cannot be closed under it.
+    // Held through the grab: no source can be closed under it.
     std::lock_guard lock(registry.mutex);
     const auto found = registry.sources.find(key);
     if (found == registry.sources.end()) {
         return false;
     }
-    CCaptureSource& source = *found->second;
-    SFrameSize grabbed = source.Size();
-    std::vector<std::uint8_t> newest(grabbed.Bytes());
-    if (source.GrabFrameWithSize(newest.data(), newest.size(), grabbed) != 1) {
-        // The stream changed size since Size() was read: once more at the new one.
-        newest.resize(grabbed.Bytes());
-        if (source.GrabFrameWithSize(newest.data(), newest.size(), grabbed) != 1) {
-            return false;
+    std::vector<std::uint8_t> newest;
+    for (CCaptureSource* source : found->second) {
+        SFrameSize grabbed;
+        if (GrabNewest(*source, newest, grabbed)) {
+            return Stretch(newest, grabbed, frame, size);
         }
     }
-    return Stretch(newest, grabbed, frame, size);
+    return false;
 }
