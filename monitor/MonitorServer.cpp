@@ -6,9 +6,31 @@
 #include "net/SimpleBlockSocketException.h"
 #include "net/SimpleHttpBlockSocket.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include <netinet/in.h>
+#include <poll.h>
+
+namespace {
+
+// How long a free thread waits for the request of a connection that has not
+// sent it yet. A client sends its request right after the connect, so this
+// nearly always saves the hand-over from the accepting thread; a silent one
+// goes back to wait there.
+constexpr int kQuietWaitMs = 20;
+
+// Whether the peer sends something, or closes, within kQuietWaitMs.
+bool FirstBytesSoon(int handle) {
+    pollfd fds = {handle, POLLIN, 0};
+    int result;
+    do {
+        result = ::poll(&fds, 1, kQuietWaitMs);
+    } while (result < 0 && errno == EINTR);
+    return result != 0;
+}
+
+} // namespace
 
 CMonitorServer::CMonitorServer(CClock& clock, LogFn log, int maxThreads, int maxWaiting)
     : m_clock(clock), m_log(std::move(log)), m_maxThreads(maxThreads < 2 ? 2 : maxThreads),
@@ -82,6 +104,7 @@ bool CMonitorServer::StartServer(int port, std::string* error) {
     CRequestWaiter::SHandlers handlers;
     handlers.admit = [this](const std::string& peer) { return Admit(peer, *View()); };
     handlers.ready = [this](SWaitingConnection&& connection) { Enqueue(std::move(connection)); };
+    handlers.offer = [this](SWaitingConnection& connection) { return Offer(connection); };
     handlers.dropped = [this](const std::string& peer) {
         m_security.Note(CSecurityLog::EEvent::ConnectionDropped, peer);
     };
@@ -149,6 +172,20 @@ void CMonitorServer::Enqueue(SWaitingConnection&& connection) {
     NoteDropped(dropped);
 }
 
+bool CMonitorServer::Offer(SWaitingConnection& connection) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int free = static_cast<int>(m_threads.size()) - m_serving;
+        if (m_quit || free <= static_cast<int>(m_ready.size())) {
+            return false;
+        }
+        connection.m_quiet = true;
+        m_ready.push_back(std::move(connection));
+    }
+    m_work.notify_one();
+    return true;
+}
+
 void CMonitorServer::MakeRoomLocked(std::uint64_t spare, std::vector<std::string>& dropped) {
     // Threads not serving are waiting for work or about to look for it.
     const int free = static_cast<int>(m_threads.size()) - m_serving;
@@ -181,6 +218,18 @@ void CMonitorServer::ThreadMain() {
         SWaitingConnection connection = std::move(m_ready.front());
         m_ready.pop_front();
         ++m_serving;
+        if (connection.m_quiet) {
+            lock.unlock();
+            const bool spoke = FirstBytesSoon(connection.m_socket->Handle());
+            if (!spoke) {
+                m_waiter.GiveBack(std::move(connection));
+            }
+            lock.lock();
+            if (!spoke) {
+                --m_serving;
+                continue;
+            }
+        }
         // Marked under the lock, so that a hand-over that finds every thread
         // taken always finds this one's connection to close.
         m_connections.SetReading(connection.m_id);

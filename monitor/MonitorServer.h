@@ -81,6 +81,9 @@ private:
     // the connection threads, making a thread or room for one when none is
     // free.
     void Enqueue(SWaitingConnection&& connection);
+    // On the accepting thread: gives a connection that has not spoken yet
+    // to a thread that is free anyway; false when none is.
+    bool Offer(SWaitingConnection& connection);
     // With the mutex held: makes threads for the queued connections, up to
     // the cap, and beyond it closes the oldest half-read requests (`spare`
     // aside), whose peers go to `dropped`.

@@ -95,6 +95,10 @@ bool CRequestWaiter::Start(CSimpleBlockSocket& listen, SHandlers handlers) {
     m_handlers = std::move(handlers);
     m_listenPaused = false;
     m_stop = false;
+    {
+        std::lock_guard<std::mutex> lock(m_givenBackMutex);
+        m_takingBack = true;
+    }
     if (m_clock.IsManual()) {
         // No real deadline to wait for: each advance of the clock wakes the
         // thread to look at the deadlines again.
@@ -135,6 +139,7 @@ void CRequestWaiter::Run() {
         }
         // Deadlines first: a connection accepted in this turn is then never
         // handed on before one whose time was up at the same moment.
+        TakeGivenBack();
         Expire();
         if (m_listenPaused && std::chrono::steady_clock::now() >= m_listenPausedUntil) {
             epoll_event accept{};
@@ -155,8 +160,13 @@ void CRequestWaiter::Run() {
             }
         }
     }
-    for (auto& [id, entry] : m_waiting) {
-        Close(entry.m_connection);
+    {
+        std::lock_guard<std::mutex> lock(m_givenBackMutex);
+        m_takingBack = false;
+    }
+    TakeGivenBack();
+    for (auto& [id, connection] : m_waiting) {
+        Close(connection);
     }
     m_waiting.clear();
     m_count = 0;
@@ -211,12 +221,14 @@ void CRequestWaiter::AcceptAll() {
         connection.m_id = m_table.Add(socket->Handle(), address);
         connection.m_socket = std::move(socket);
         connection.m_address = address;
+        connection.m_deadline = m_clock.Monotonic() + m_timeout;
         Watch(std::move(connection));
     }
 }
 
 void CRequestWaiter::Watch(SWaitingConnection connection) {
-    // A client that sent its request with the connect needs no wait.
+    // A client that sent its request with the connect needs no wait; one
+    // whose request is on its way is best waited for by a free thread.
     switch (Peek(connection.m_socket->Handle())) {
     case EPeek::Bytes:
         m_handlers.ready(std::move(connection));
@@ -227,6 +239,27 @@ void CRequestWaiter::Watch(SWaitingConnection connection) {
     case EPeek::Nothing:
         break;
     }
+    if (!m_handlers.offer || !m_handlers.offer(connection)) {
+        WatchSilent(std::move(connection));
+    }
+}
+
+void CRequestWaiter::Register(SWaitingConnection connection) {
+    switch (Peek(connection.m_socket->Handle())) {
+    case EPeek::Bytes:
+        m_handlers.ready(std::move(connection));
+        return;
+    case EPeek::Closed:
+        Close(connection);
+        return;
+    case EPeek::Nothing:
+        WatchSilent(std::move(connection));
+        return;
+    }
+}
+
+void CRequestWaiter::WatchSilent(SWaitingConnection connection) {
+    connection.m_quiet = false;
     if (static_cast<int>(m_waiting.size()) >= m_maxWaiting) {
         DropOldest();
     }
@@ -239,8 +272,37 @@ void CRequestWaiter::Watch(SWaitingConnection connection) {
         return;
     }
     const std::uint64_t id = connection.m_id;
-    m_waiting.emplace(id, SEntry{std::move(connection), m_clock.Monotonic() + m_timeout});
+    m_waiting.emplace(id, std::move(connection));
     m_count = static_cast<int>(m_waiting.size());
+}
+
+void CRequestWaiter::GiveBack(SWaitingConnection connection) {
+    {
+        std::lock_guard<std::mutex> lock(m_givenBackMutex);
+        if (m_takingBack) {
+            m_givenBack.push_back(std::move(connection));
+            // Under the lock: the thread ends, and the wake-up descriptor
+            // goes, only after it has stopped taking connections back.
+            Wake();
+            return;
+        }
+    }
+    Close(connection);
+}
+
+void CRequestWaiter::TakeGivenBack() {
+    std::vector<SWaitingConnection> given;
+    {
+        std::lock_guard<std::mutex> lock(m_givenBackMutex);
+        given.swap(m_givenBack);
+    }
+    for (SWaitingConnection& connection : given) {
+        if (m_stop.load()) {
+            Close(connection);
+        } else {
+            Register(std::move(connection));
+        }
+    }
 }
 
 void CRequestWaiter::Check(std::uint64_t id) {
@@ -248,11 +310,11 @@ void CRequestWaiter::Check(std::uint64_t id) {
     if (it == m_waiting.end()) {
         return;
     }
-    const EPeek peek = Peek(it->second.m_connection.m_socket->Handle());
+    const EPeek peek = Peek(it->second.m_socket->Handle());
     if (peek == EPeek::Nothing) {
         return;
     }
-    SWaitingConnection connection = std::move(it->second.m_connection);
+    SWaitingConnection connection = std::move(it->second);
     ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_DEL, connection.m_socket->Handle(), nullptr);
     m_waiting.erase(it);
     m_count = static_cast<int>(m_waiting.size());
@@ -266,7 +328,7 @@ void CRequestWaiter::Check(std::uint64_t id) {
 void CRequestWaiter::Expire() {
     const CClock::MonoTime now = m_clock.Monotonic();
     while (!m_waiting.empty() && m_waiting.begin()->second.m_deadline <= now) {
-        SWaitingConnection connection = std::move(m_waiting.begin()->second.m_connection);
+        SWaitingConnection connection = std::move(m_waiting.begin()->second);
         m_waiting.erase(m_waiting.begin());
         m_count = static_cast<int>(m_waiting.size());
         const int handle = connection.m_socket->Handle();
@@ -287,7 +349,7 @@ void CRequestWaiter::Close(SWaitingConnection& connection) {
 }
 
 void CRequestWaiter::DropOldest() {
-    SWaitingConnection connection = std::move(m_waiting.begin()->second.m_connection);
+    SWaitingConnection connection = std::move(m_waiting.begin()->second);
     m_waiting.erase(m_waiting.begin());
     m_count = static_cast<int>(m_waiting.size());
     ::epoll_ctl(m_epoll.Get(), EPOLL_CTL_DEL, connection.m_socket->Handle(), nullptr);

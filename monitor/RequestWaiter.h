@@ -10,8 +10,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CConnectionTable;
 
@@ -20,6 +22,11 @@ struct SWaitingConnection {
     std::unique_ptr<CSimpleHttpBlockSocket> m_socket;
     std::uint64_t m_id = 0;
     std::string m_address;
+    // When it is closed if it has sent nothing by then.
+    CClock::MonoTime m_deadline{};
+    // Nothing was seen from it yet: a thread waits a moment for its first
+    // bytes and gives it back if they do not come.
+    bool m_quiet = false;
 };
 
 // The monitoring server's one thread ("web-poll") that accepts connections
@@ -34,12 +41,17 @@ public:
     using AdmitFn = std::function<bool(const std::string& address)>;
     // A connection with bytes to read, for a connection thread.
     using ReadyFn = std::function<void(SWaitingConnection&& connection)>;
+    // A connection that has sent nothing yet, offered to a thread that is
+    // free anyway, which saves the hand-over once its request comes; true
+    // when taken (it is then moved from).
+    using OfferFn = std::function<bool(SWaitingConnection& connection)>;
     // A connection closed unserved to stay under the cap.
     using DroppedFn = std::function<void(const std::string& address)>;
 
     struct SHandlers {
         AdmitFn admit;
         ReadyFn ready;
+        OfferFn offer;
         DroppedFn dropped;
     };
 
@@ -55,20 +67,25 @@ public:
     // Ends the thread and closes the connections still waiting; `listen` is
     // no longer touched on return.
     void Stop();
+    // From any thread: an offered connection that stayed silent waits here
+    // again, until its first deadline; closed when the waiting has stopped.
+    void GiveBack(SWaitingConnection connection);
     bool IsRunning() const { return m_thread.joinable(); }
     // Connections waiting for their first bytes.
     int Count() const { return m_count.load(); }
 
 private:
-    struct SEntry {
-        SWaitingConnection m_connection;
-        CClock::MonoTime m_deadline;
-    };
-
     void Run();
     void Wake();
     void AcceptAll();
+    // Offers a silent connection to a free thread, or watches it.
     void Watch(SWaitingConnection connection);
+    // A connection given back: handed on if it has spoken since, else
+    // watched.
+    void Register(SWaitingConnection connection);
+    // Into the epoll set, the oldest closed when it is full.
+    void WatchSilent(SWaitingConnection connection);
+    void TakeGivenBack();
     // A watched connection reported readable or closed.
     void Check(std::uint64_t id);
     // Closes the connections whose time is up.
@@ -96,6 +113,9 @@ private:
     bool m_listenPaused = false;
     // Only this thread touches the map. Every connection gets the same
     // time-out and ids grow with each accept, so id order is deadline order.
-    std::map<std::uint64_t, SEntry> m_waiting;
+    std::map<std::uint64_t, SWaitingConnection> m_waiting;
+    std::mutex m_givenBackMutex;
+    std::vector<SWaitingConnection> m_givenBack;
+    bool m_takingBack = false;
     std::thread m_thread;
 };

@@ -145,9 +145,11 @@ TEST_F(MonitorServerTest, TooManySilentConnectionsCloseTheOldest) {
 }
 
 // The wait for the first bytes has the time-out of the request line's read,
-// in the server's clock.
+// in the server's clock, also for a connection that a free thread waited
+// for a moment and gave back.
 TEST_F(MonitorServerTest, ASilentConnectionIsClosedAfterTheRequestTimeOut) {
     Start();
+    EXPECT_EQ(Get("/camera2.jpg"), TestPicture(2));
     const int fd = ConnectTo(m_port);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(WaitUntil([&] { return m_server->WaitingCount() == 1; }));
