@@ -15,11 +15,19 @@ std::uint64_t CConnectionTable::Add(int handle, std::string address) {
     return id;
 }
 
+void CConnectionTable::SetReading(std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(id);
+    if (it != m_entries.end()) {
+        it->second.state = EState::Reading;
+    }
+}
+
 void CConnectionTable::SetBusy(std::uint64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_entries.find(id);
     if (it != m_entries.end()) {
-        it->second.busy = true;
+        it->second.state = EState::Busy;
     }
 }
 
@@ -28,19 +36,26 @@ void CConnectionTable::Remove(std::uint64_t id) {
     m_entries.erase(id);
 }
 
-bool CConnectionTable::CloseOldestIdle(std::uint64_t spare, std::string* address) {
+void CConnectionTable::CloseOldestReading(int wanted, std::uint64_t spare,
+                                          std::vector<std::string>* addresses) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    int closing = 0;
+    for (const auto& [id, entry] : m_entries) {
+        closing += entry.state == EState::Reading && entry.closing ? 1 : 0;
+    }
     for (auto& [id, entry] : m_entries) {
-        if (id != spare && !entry.busy && !entry.closing) {
+        if (closing >= wanted) {
+            return;
+        }
+        if (id != spare && entry.state == EState::Reading && !entry.closing) {
             entry.closing = true;
             ::shutdown(entry.handle, SHUT_RDWR);
-            if (address) {
-                *address = entry.address;
+            ++closing;
+            if (addresses) {
+                addresses->push_back(entry.address);
             }
-            return true;
         }
     }
-    return false;
 }
 
 void CConnectionTable::Shut(std::uint64_t id) {
@@ -70,7 +85,7 @@ int CConnectionTable::IdleCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     int idle = 0;
     for (const auto& [id, entry] : m_entries) {
-        idle += entry.busy || entry.closing ? 0 : 1;
+        idle += entry.state == EState::Busy || entry.closing ? 0 : 1;
     }
     return idle;
 }

@@ -4,25 +4,30 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The monitoring server's open connections, so that a flood of connections
-// that never send a request cannot take every thread: when the threads run
-// out, the oldest connection still waiting for its request is closed.
-// Thread-safe.
+// that never finish a request cannot take every thread: when the threads run
+// out, the oldest connection whose thread still waits for the rest of its
+// request is closed. Thread-safe.
 class CConnectionTable {
 public:
-    // Registers a connection's socket and its peer's address; it counts as
-    // idle until SetBusy.
+    // Registers a connection's socket and its peer's address; it waits for
+    // its first bytes without a thread until SetReading.
     std::uint64_t Add(int handle, std::string address = {});
+    // A thread reads its request: closing it would free that thread.
+    void SetReading(std::uint64_t id);
     // Its request has been read: it is being answered and is left alone.
     void SetBusy(std::uint64_t id);
     // Must come before the socket is closed, so that its handle number is
     // never shut after it was reused.
     void Remove(std::uint64_t id);
-    // Shuts the socket of the oldest idle connection other than `spare`
-    // (the one just accepted), whose thread then fails its read and ends it.
-    // False when none is idle; `address` gets the closed one's peer.
-    bool CloseOldestIdle(std::uint64_t spare = 0, std::string* address = nullptr);
+    // Shuts the sockets of the oldest connections whose threads are reading
+    // their requests, `spare` (one just taken) aside, until `wanted` of those
+    // are being closed, so that their threads fail their reads and come
+    // free. The peers of those shut here are appended to `addresses`.
+    void CloseOldestReading(int wanted, std::uint64_t spare = 0,
+                            std::vector<std::string>* addresses = nullptr);
     // Shuts one connection, busy or not, so that a send blocked on it fails
     // at once; nothing when it has gone.
     void Shut(std::uint64_t id);
@@ -30,13 +35,16 @@ public:
     // server's end).
     void CloseAll();
     int Count() const;
+    // Connections not yet answered: waiting for their first bytes or read
+    // by a thread.
     int IdleCount() const;
 
 private:
+    enum class EState { Waiting, Reading, Busy };
     struct SEntry {
         int handle = -1;
         std::string address;
-        bool busy = false;
+        EState state = EState::Waiting;
         bool closing = false;
     };
 

@@ -6,35 +6,57 @@
 #include "net/SimpleBlockSocketException.h"
 #include "net/SimpleHttpBlockSocket.h"
 
+#include <cerrno>
 #include <chrono>
 
-#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 
 namespace {
 
-std::string AddressText(const sockaddr_in& peer) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    return text;
+// How long a free thread waits for the request of a connection that has not
+// sent it yet. A client sends its request right after the connect, so this
+// nearly always saves the hand-over from the accepting thread; a silent one
+// goes back to wait there.
+constexpr int kQuietWaitMs = 20;
+
+// Whether the peer sends something, or closes, within kQuietWaitMs.
+bool FirstBytesSoon(int handle) {
+    pollfd fds = {handle, POLLIN, 0};
+    int result;
+    do {
+        result = ::poll(&fds, 1, kQuietWaitMs);
+    } while (result < 0 && errno == EINTR);
+    return result != 0;
 }
 
 } // namespace
 
-CMonitorServer::CMonitorServer(CClock& clock, LogFn log, int maxThreads)
+CMonitorServer::CMonitorServer(CClock& clock, LogFn log, int maxThreads, int maxWaiting)
     : m_clock(clock), m_log(std::move(log)), m_maxThreads(maxThreads < 2 ? 2 : maxThreads),
       m_logins(clock), m_streams(clock), m_security(clock, m_log),
+      // A connection that sends nothing is closed after the time-out a
+      // thread would have waited for its request line.
+      m_waiter(clock, m_connections, maxWaiting,
+               std::chrono::seconds(CMonitorRequest::kTimeoutSeconds)),
       m_view(std::make_shared<SMonitorView>()) {}
 
 CMonitorServer::~CMonitorServer() {
     StopServer();
+    std::deque<SWaitingConnection> unserved;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
+        unserved.swap(m_ready);
     }
-    m_parkedThreads.notify_all();
+    m_work.notify_all();
     // Connections still being served end at once instead of running out
-    // their time-outs.
+    // their time-outs; those no thread took yet are closed unanswered.
     m_connections.CloseAll();
+    for (SWaitingConnection& connection : unserved) {
+        m_connections.Remove(connection.m_id);
+        connection.m_socket->Close();
+    }
     for (std::thread& thread : m_threads) {
         thread.join();
     }
@@ -71,6 +93,7 @@ bool CMonitorServer::StartServer(int port, std::string* error) {
         m_listen.Create(CSimpleBlockSocket::kStream);
         m_listen.Bind(address);
         m_listen.Listen();
+        m_listen.SetNonBlocking();
     } catch (const CSimpleBlockSocketException& e) {
         m_listen.Close();
         if (error) {
@@ -78,17 +101,25 @@ bool CMonitorServer::StartServer(int port, std::string* error) {
         }
         return false;
     }
+    CRequestWaiter::SHandlers handlers;
+    handlers.admit = [this](const std::string& peer) { return Admit(peer, *View()); };
+    handlers.ready = [this](SWaitingConnection&& connection) { Enqueue(std::move(connection)); };
+    handlers.offer = [this](SWaitingConnection& connection) { return Offer(connection); };
+    handlers.dropped = [this](const std::string& peer) {
+        m_security.Note(CSecurityLog::EEvent::ConnectionDropped, peer);
+    };
+    if (!m_waiter.Start(m_listen, std::move(handlers))) {
+        const CSimpleBlockSocketException failure("Listen Socket");
+        m_listen.Close();
+        if (error) {
+            *error = failure.ErrorMessage();
+        }
+        return false;
+    }
     m_streams.Open();
-    bool wake;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_port = m_listen.LocalPort();
-        m_listening = true;
-        wake = HandOverLocked();
-    }
-    if (wake) {
-        m_parkedThreads.notify_one();
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_port = m_listen.LocalPort();
+    m_listening = true;
     return true;
 }
 
@@ -102,13 +133,9 @@ void CMonitorServer::StopServer() {
         m_port = 0;
     }
     m_streams.CloseAll();
-    // The waiting Accept answers 0; the handle is released only after it
-    // has left, so its number cannot be reused under it.
-    m_listen.Interrupt();
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_leaderLeft.wait(lock, [&] { return !m_leaderActive; });
-    }
+    // The handle is released only after the accepting thread has ended, so
+    // its number cannot be reused under it.
+    m_waiter.Stop();
     m_listen.Close();
     m_security.Flush(true);
 }
@@ -125,85 +152,104 @@ int CMonitorServer::Port() const {
 
 int CMonitorServer::ThreadCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_threads.size());
+    return static_cast<int>(m_threads.size()) + (m_listening ? 1 : 0);
 }
 
-bool CMonitorServer::HandOverLocked(std::uint64_t accepted) {
-    if (!m_listening || m_quit) {
-        return false;
-    }
-    if (m_parked > 0) {
-        return true;
-    }
-    if (static_cast<int>(m_threads.size()) > m_serving) {
-        // A thread that has just finished its connection parks in a moment
-        // and takes the accepting then.
-        return false;
-    }
-    if (static_cast<int>(m_threads.size()) < m_maxThreads + m_streams.TotalClients()) {
-        m_threads.emplace_back([this] { ThreadMain(); });
-    } else {
-        // Every thread is busy: the one freed here becomes the acceptor.
-        std::string address;
-        if (m_connections.CloseOldestIdle(accepted, &address)) {
-            m_security.Note(CSecurityLog::EEvent::ConnectionDropped, address);
+void CMonitorServer::Enqueue(SWaitingConnection&& connection) {
+    std::vector<std::string> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_quit) {
+            m_connections.Remove(connection.m_id);
+            return;
         }
+        m_ready.push_back(std::move(connection));
+        MakeRoomLocked(0, dropped);
     }
-    return false;
+    // Told after unlocking, so that the woken thread does not block on the
+    // mutex.
+    m_work.notify_one();
+    NoteDropped(dropped);
+}
+
+bool CMonitorServer::Offer(SWaitingConnection& connection) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int free = static_cast<int>(m_threads.size()) - m_serving;
+        if (m_quit || free <= static_cast<int>(m_ready.size())) {
+            return false;
+        }
+        connection.m_quiet = true;
+        m_ready.push_back(std::move(connection));
+    }
+    m_work.notify_one();
+    return true;
+}
+
+void CMonitorServer::MakeRoomLocked(std::uint64_t spare, std::vector<std::string>& dropped) {
+    // Threads not serving are waiting for work or about to look for it.
+    const int free = static_cast<int>(m_threads.size()) - m_serving;
+    int missing = static_cast<int>(m_ready.size()) - free;
+    const int cap = m_maxThreads + m_streams.TotalClients();
+    for (; missing > 0 && static_cast<int>(m_threads.size()) < cap; --missing) {
+        m_threads.emplace_back([this] { ThreadMain(); });
+    }
+    if (missing > 0) {
+        // Requests that stopped halfway give their threads up to those that
+        // have arrived; a thread that is answering is waited for.
+        m_connections.CloseOldestReading(missing, spare, &dropped);
+    }
+}
+
+void CMonitorServer::NoteDropped(const std::vector<std::string>& dropped) {
+    for (const std::string& address : dropped) {
+        m_security.Note(CSecurityLog::EEvent::ConnectionDropped, address);
+    }
 }
 
 void CMonitorServer::ThreadMain() {
+    SetThreadName("web-conn");
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        ++m_parked;
-        m_parkedThreads.wait(lock, [&] { return m_quit || (m_listening && !m_leaderActive); });
-        --m_parked;
+        m_work.wait(lock, [&] { return m_quit || !m_ready.empty(); });
         if (m_quit) {
             return;
         }
-        m_leaderActive = true;
-        lock.unlock();
-        // One thread accepts, then serves what it accepted: its name says which.
-        SetThreadName("web-accept");
-
-        CSimpleHttpBlockSocket connection;
-        sockaddr_in peer{};
-        int accepted = -1;
-        try {
-            accepted = m_listen.Accept(connection, peer);
-        } catch (const CSimpleBlockSocketException&) {
-        }
-        // Registered at once, so that a hand-over that finds every thread
-        // busy can always close the oldest idle connection.
-        const std::uint64_t id =
-            accepted == 1 ? m_connections.Add(connection.Handle(), AddressText(peer)) : 0;
-        lock.lock();
-        m_leaderActive = false;
-        m_leaderLeft.notify_all();
-        if (accepted != 1) {
-            if (accepted < 0 && m_listening && !m_quit) {
-                // Out of descriptors, or a connection reset before it was
-                // taken: wait a little and accept again rather than stop.
-                m_parkedThreads.wait_for(lock, std::chrono::milliseconds(50),
-                                         [&] { return m_quit || !m_listening; });
-            }
-            continue;
-        }
+        SWaitingConnection connection = std::move(m_ready.front());
+        m_ready.pop_front();
         ++m_serving;
-        const bool wake = HandOverLocked(id);
-        lock.unlock();
-        if (wake) {
-            m_parkedThreads.notify_one();
+        if (connection.m_quiet) {
+            lock.unlock();
+            const bool spoke = FirstBytesSoon(connection.m_socket->Handle());
+            if (!spoke) {
+                m_waiter.GiveBack(std::move(connection));
+            }
+            lock.lock();
+            if (!spoke) {
+                --m_serving;
+                continue;
+            }
         }
-        SetThreadName("web-conn");
+        // Marked under the lock, so that a hand-over that finds every thread
+        // taken always finds this one's connection to close.
+        m_connections.SetReading(connection.m_id);
+        // Threads that started late find the queue as long as it was: those
+        // already stuck halfway through a request are closed now.
+        std::vector<std::string> dropped;
+        if (!m_ready.empty()) {
+            MakeRoomLocked(connection.m_id, dropped);
+        }
+        lock.unlock();
+        NoteDropped(dropped);
         const std::string date =
             CMonitorRequest::HttpDate(std::chrono::system_clock::to_time_t(m_clock.Now()));
-        ServeConnection(connection, id, peer, date);
-        m_connections.Remove(id);
-        connection.Close();
-        SetThreadName("web-idle");
+        ServeConnection(*connection.m_socket, connection.m_id, connection.m_address, date);
+        // Out of the table and free in one step, so that a hand-over never
+        // counts this thread as neither closing nor free.
         lock.lock();
+        m_connections.Remove(connection.m_id);
         --m_serving;
+        connection.m_socket->Close();
     }
 }
 
@@ -234,12 +280,8 @@ bool CMonitorServer::Admit(const std::string& address, const SMonitorView& view)
 }
 
 void CMonitorServer::ServeConnection(CSimpleHttpBlockSocket& connection, std::uint64_t id,
-                                     const sockaddr_in& peer, const std::string& date) {
-    const std::string address = AddressText(peer);
+                                     const std::string& address, const std::string& date) {
     const std::shared_ptr<const SMonitorView> view = View();
-    if (!Admit(address, *view)) {
-        return;
-    }
     try {
         CMonitorRequest request(connection, *view, m_logins, address, date);
         request.SetRequestRead([&] { m_connections.SetBusy(id); });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/sendfile.h>
@@ -59,7 +60,7 @@ int CSimpleBlockSocket::Accept(CSimpleBlockSocket& target, sockaddr_in& address)
     const int handle = ::accept4(m_handle, reinterpret_cast<sockaddr*>(&address), &length,
                                  SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (handle < 0) {
-        if (errno == EINTR || m_interrupted.load()) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || m_interrupted.load()) {
             return 0;
         }
         throw CSimpleBlockSocketException("Accept Socket");
@@ -72,6 +73,13 @@ int CSimpleBlockSocket::Accept(CSimpleBlockSocket& target, sockaddr_in& address)
     target.m_handle = handle;
     target.m_interrupted = false;
     return 1;
+}
+
+void CSimpleBlockSocket::SetNonBlocking() {
+    const int flags = ::fcntl(m_handle, F_GETFL);
+    if (flags < 0 || ::fcntl(m_handle, F_SETFL, flags | O_NONBLOCK) != 0) {
+        throw CSimpleBlockSocketException("Listen Socket");
+    }
 }
 
 int CSimpleBlockSocket::Send(const char* data, int length, int timeoutSeconds) {

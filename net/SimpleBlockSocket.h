@@ -30,9 +30,13 @@ public:
     // "Listen Socket".
     void Listen();
     // Waits for a connection and gives its handle to `target`; 1 when one was
-    // accepted, 0 when the wait was interrupted (Interrupt() or a signal);
-    // "Accept Socket" otherwise.
+    // accepted, 0 when the wait was interrupted (Interrupt() or a signal) or,
+    // on a non-blocking socket, when none is waiting; "Accept Socket"
+    // otherwise.
     int Accept(CSimpleBlockSocket& target, sockaddr_in& address);
+    // Accept answers at once instead of waiting, for a listener watched by
+    // a poll of its own.
+    void SetNonBlocking();
 
     // One send of at most `length` bytes once the socket is writable;
     // "Socket Send timeout)" or "Socket Send".

@@ -1,9 +1,12 @@
 #include "monitor/MonitorServer.h"
 
 #include "MonitorServerFixture.h"
+#include "monitor/MonitorRequest.h"
+#include "monitor/SecurityLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -89,23 +92,156 @@ TEST_F(MonitorServerTest, StopFreesThePortAndStartBindsAgain) {
     EXPECT_FALSE(m_server->IsListening());
 }
 
-TEST_F(MonitorServerTest, IdleConnectionsDoNotStarveTheServer) {
+// Silent connections (a browser's pre-opened sockets, a slow or hostile
+// client) wait together on the accepting thread: many more than the thread
+// cap hold no thread and push nobody out.
+TEST_F(MonitorServerTest, SilentConnectionsHoldNoThread) {
     m_server = std::make_unique<CMonitorServer>(m_clock, nullptr, 4);
     Start();
-    // Many more silent connections than threads.
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(ConnectTo(m_port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_server->WaitingCount() == 40; }));
+    EXPECT_EQ(Get("/camera1.jpg"), TestPicture(1));
+    EXPECT_EQ(Get("/"), FileAnswer("default.htm"));
+    // The accepting thread and the one that served both requests.
+    EXPECT_LE(m_server->ThreadCount(), 2);
+    EXPECT_EQ(m_server->ConnectionCount(), 40);
+    // A silent connection that speaks at last is served like any other.
+    SendTestBytes(idle.back(), "GET /camera2.jpg HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(ReadUntilClosed(idle.back(), 5s), TestPicture(2));
+    for (int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return m_server->ConnectionCount() == 0; }));
+}
+
+// Silent connections still cost a descriptor each: beyond the cap the
+// oldest are closed and the drop is logged, and requests are still served.
+TEST_F(MonitorServerTest, TooManySilentConnectionsCloseTheOldest) {
+    m_server = std::make_unique<CMonitorServer>(
+        m_clock, [this](const std::string& text) { m_log.AppendFromThread(text); }, 4, 8);
+    Start();
     std::vector<int> idle;
     for (int i = 0; i < 12; ++i) {
         idle.push_back(ConnectTo(m_port));
         ASSERT_GE(idle.back(), 0);
     }
-    // A real request is still answered, long before any time-out, and the
-    // oldest silent connections were closed to make room.
-    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ReadUntilClosed(idle[i], 5s), "") << i;
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_server->ConnectionCount() == 8 && m_server->WaitingCount() == 8; }));
     EXPECT_EQ(Get("/camera1.jpg"), TestPicture(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_LE(m_server->ThreadCount(), 4);
-    EXPECT_EQ(ReadUntilClosed(idle.front(), 5s), "");
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        CSecurityLog::Text(CSecurityLog::EEvent::ConnectionDropped, "127.0.0.1")),
+              texts.end());
     for (int fd : idle) {
+        ::close(fd);
+    }
+}
+
+// The wait for the first bytes has the time-out of the request line's read,
+// in the server's clock, also for a connection that a free thread waited
+// for a moment and gave back.
+TEST_F(MonitorServerTest, ASilentConnectionIsClosedAfterTheRequestTimeOut) {
+    Start();
+    EXPECT_EQ(Get("/camera2.jpg"), TestPicture(2));
+    const int fd = ConnectTo(m_port);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_server->WaitingCount() == 1; }));
+    m_clock.Advance(CMonitorRequest::kTimeoutSeconds * 1000 - 1);
+    // The accepting thread looks at the time before it takes the next
+    // connection: once that one is served, the silent one was still in time.
+    EXPECT_EQ(Get("/camera1.jpg"), TestPicture(1));
+    EXPECT_EQ(m_server->ConnectionCount(), 1);
+    m_clock.Advance(1);
+    EXPECT_EQ(ReadUntilClosed(fd, 5s), "");
+    EXPECT_TRUE(WaitUntil([&] { return m_server->ConnectionCount() == 0; }));
+    ::close(fd);
+}
+
+// Bytes seen by the accepting thread are left for the request's reader, and
+// the rest of a request that comes later is still read.
+TEST_F(MonitorServerTest, ARequestInPiecesIsServed) {
+    Start();
+    const std::vector<std::vector<std::string>> cases = {
+        {"G", "ET /camera3.jpg HTTP/1.0\r\n\r\n"},
+        {"GET /camera3.jpg HT", "TP/1.0\r\nHost: x\r\n", "\r\n"},
+        {"GET /camera3.jpg HTTP/1.0\r\n", "\r\n"},
+    };
+    for (const std::vector<std::string>& pieces : cases) {
+        const int fd = ConnectTo(m_port);
+        ASSERT_GE(fd, 0);
+        for (const std::string& piece : pieces) {
+            SendTestBytes(fd, piece);
+            // Handed to a thread before the next piece comes.
+            ASSERT_TRUE(WaitUntil([&] { return m_server->WaitingCount() == 0; }));
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(ReadUntilClosed(fd, 5s), TestPicture(3)) << pieces.front();
+        ::close(fd);
+    }
+}
+
+// Clients that connect and go at once, politely or with a reset, leave no
+// entry behind and take no thread.
+TEST_F(MonitorServerTest, ClientsThatCloseAtOnceLeaveNothing) {
+    Start();
+    for (int i = 0; i < 20; ++i) {
+        const int fd = ConnectTo(m_port);
+        ASSERT_GE(fd, 0);
+        if (i % 2 == 1) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        ::close(fd);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return m_server->ConnectionCount() == 0; }));
+    EXPECT_EQ(Get("/camera1.jpg"), TestPicture(1));
+    EXPECT_LE(m_server->ThreadCount(), 2);
+}
+
+// A stop while many connections are silent closes them all on the spot and
+// frees the port; the server then ends at once.
+TEST_F(MonitorServerTest, StopWithManySilentConnectionsClosesThemAtOnce) {
+    Start();
+    const int port = m_port;
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(ConnectTo(port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_server->WaitingCount() == 100; }));
+    m_server->StopServer();
+    EXPECT_EQ(m_server->ConnectionCount(), 0);
+    EXPECT_EQ(ConnectTo(port), -1);
+    for (int fd : idle) {
+        EXPECT_EQ(ReadUntilClosed(fd, 5s), "");
+        ::close(fd);
+    }
+    m_server.reset();
+}
+
+// A request that stops halfway holds its thread until its read times out;
+// when such requests take every thread, the oldest is closed so that the
+// next client is still served long before that time-out.
+TEST_F(MonitorServerTest, HalfRequestsDoNotTakeEveryThread) {
+    m_server = std::make_unique<CMonitorServer>(m_clock, nullptr, 2);
+    Start();
+    std::vector<int> halves;
+    for (int i = 0; i < 6; ++i) {
+        halves.push_back(ConnectTo(m_port));
+        ASSERT_GE(halves.back(), 0);
+        SendTestBytes(halves.back(), "GET /camera1.jpg");
+    }
+    EXPECT_EQ(Get("/camera2.jpg"), TestPicture(2));
+    EXPECT_EQ(ReadUntilClosed(halves.front(), 5s), "");
+    EXPECT_LE(m_server->ThreadCount(), 3);
+    for (int fd : halves) {
         ::close(fd);
     }
 }

@@ -177,6 +177,30 @@ TEST(SimpleBlockSocketTest, AcceptAnswersZeroWhenInterrupted) {
     EXPECT_FALSE(listen.IsOpen());
 }
 
+// A listener watched by a poll of its own takes what is waiting and answers
+// 0 when nothing is, never blocking its thread or throwing.
+TEST(SimpleBlockSocketTest, NonBlockingAcceptAnswersZeroWhenNoneWaits) {
+    CSimpleBlockSocket listen;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listen.Create();
+    listen.Bind(address);
+    listen.Listen();
+    listen.SetNonBlocking();
+    CSimpleHttpBlockSocket connection;
+    sockaddr_in peer{};
+    EXPECT_EQ(listen.Accept(connection, peer), 0);
+    const int client = ConnectTo(listen.LocalPort());
+    ASSERT_GE(client, 0);
+    pollfd ready = {listen.Handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+    EXPECT_EQ(listen.Accept(connection, peer), 1);
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_EQ(listen.Accept(connection, peer), 0);
+    ::close(client);
+}
+
 TEST(SimpleBlockSocketTest, BindFailsOnAPortInUse) {
     CSimpleBlockSocket first;
     sockaddr_in address{};
