@@ -2,6 +2,7 @@
 
 #include "capture/FrameAlloc.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,7 @@ void CFrameBuffer::Publish(std::shared_ptr<SFramePixels> frame) {
     }
     // The frame it replaces is filled next, unless a reader still holds it.
     if (previous.use_count() == 1) {
+        std::atomic_thread_fence(std::memory_order_acquire);
         m_back = std::const_pointer_cast<SFramePixels>(std::move(previous));
     }
 }

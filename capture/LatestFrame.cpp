@@ -2,6 +2,7 @@
 
 #include "capture/FrameAlloc.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,8 @@ uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
         // is never handed out again, so nobody can take it meanwhile.
         for (auto spare = m_spares.begin(); spare != m_spares.end(); ++spare) {
             if (spare->use_count() == 1) {
+                // The last holder's reads happen before this thread's writes.
+                std::atomic_thread_fence(std::memory_order_acquire);
                 m_back = std::move(*spare);
                 m_spares.erase(spare);
                 break;

@@ -4,6 +4,7 @@
 #include "detect/MotionKernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
@@ -101,6 +102,7 @@ void CDeviceFrames::CopyCurrentToReference() {
         m_refFrame = m_curShared;
     } else if (m_refFrame.use_count() == 1) {
         // Nobody else holds the old reference: it takes the copy.
+        std::atomic_thread_fence(std::memory_order_acquire);
         auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
         std::copy(m_curFrame.begin(), m_curFrame.end(), own->bytes.begin());
     } else {
