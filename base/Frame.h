@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,3 +34,17 @@ struct SFramePixels {
     SFrameSize size{0, 0};
 };
 using SharedFrame = std::shared_ptr<const SFramePixels>;
+
+// True when the caller's pointer is the frame's only holder, so the caller
+// may write it: no other holder is left, and none can appear, since frames
+// are handed out only by whoever already holds them. The fence orders the
+// writes after the last holder's reads (the count is read relaxed).
+template <class T> bool HeldOnlyHere(const std::shared_ptr<T>& frame) {
+    if (frame.use_count() != 1) {
+        return false;
+    }
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+    return true;
+}

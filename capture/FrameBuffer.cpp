@@ -2,7 +2,6 @@
 
 #include "capture/FrameAlloc.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -60,8 +59,7 @@ void CFrameBuffer::Publish(std::shared_ptr<SFramePixels> frame) {
         ++m_sequence;
     }
     // The frame it replaces is filled next, unless a reader still holds it.
-    if (previous.use_count() == 1) {
-        std::atomic_thread_fence(std::memory_order_acquire);
+    if (HeldOnlyHere(previous)) {
         m_back = std::const_pointer_cast<SFramePixels>(std::move(previous));
     }
 }

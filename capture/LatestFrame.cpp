@@ -2,7 +2,6 @@
 
 #include "capture/FrameAlloc.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -19,9 +18,7 @@ uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
         // A spare held only here can be filled: once not the front, a buffer
         // is never handed out again, so nobody can take it meanwhile.
         for (auto spare = m_spares.begin(); spare != m_spares.end(); ++spare) {
-            if (spare->use_count() == 1) {
-                // The last holder's reads happen before this thread's writes.
-                std::atomic_thread_fence(std::memory_order_acquire);
+            if (HeldOnlyHere(*spare)) {
                 m_back = std::move(*spare);
                 m_spares.erase(spare);
                 break;

@@ -4,7 +4,6 @@
 #include "detect/MotionKernel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 
 namespace {
@@ -100,9 +99,8 @@ void CDeviceFrames::CopyCurrentToReference() {
     }
     if (m_curShared) {
         m_refFrame = m_curShared;
-    } else if (m_refFrame.use_count() == 1) {
+    } else if (HeldOnlyHere(m_refFrame)) {
         // Nobody else holds the old reference: it takes the copy.
-        std::atomic_thread_fence(std::memory_order_acquire);
         auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
         std::copy(m_curFrame.begin(), m_curFrame.end(), own->bytes.begin());
     } else {
