@@ -222,13 +222,14 @@ void CRequestWaiter::AcceptAll() {
         connection.m_socket = std::move(socket);
         connection.m_address = address;
         connection.m_deadline = m_clock.Monotonic() + m_timeout;
-        Watch(std::move(connection));
+        Watch(std::move(connection), true);
     }
 }
 
-void CRequestWaiter::Watch(SWaitingConnection connection) {
+void CRequestWaiter::Watch(SWaitingConnection connection, bool offer) {
     // A client that sent its request with the connect needs no wait; one
-    // whose request is on its way is best waited for by a free thread.
+    // whose request is on its way is best waited for by a free thread,
+    // unless a free thread has just given it back.
     switch (Peek(connection.m_socket->Handle())) {
     case EPeek::Bytes:
         m_handlers.ready(std::move(connection));
@@ -239,22 +240,8 @@ void CRequestWaiter::Watch(SWaitingConnection connection) {
     case EPeek::Nothing:
         break;
     }
-    if (!m_handlers.offer || !m_handlers.offer(connection)) {
+    if (!offer || !m_handlers.offer || !m_handlers.offer(connection)) {
         WatchSilent(std::move(connection));
-    }
-}
-
-void CRequestWaiter::Register(SWaitingConnection connection) {
-    switch (Peek(connection.m_socket->Handle())) {
-    case EPeek::Bytes:
-        m_handlers.ready(std::move(connection));
-        return;
-    case EPeek::Closed:
-        Close(connection);
-        return;
-    case EPeek::Nothing:
-        WatchSilent(std::move(connection));
-        return;
     }
 }
 
@@ -300,7 +287,7 @@ void CRequestWaiter::TakeGivenBack() {
         if (m_stop.load()) {
             Close(connection);
         } else {
-            Register(std::move(connection));
+            Watch(std::move(connection), false);
         }
     }
 }

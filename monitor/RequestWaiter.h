@@ -78,11 +78,10 @@ private:
     void Run();
     void Wake();
     void AcceptAll();
-    // Offers a silent connection to a free thread, or watches it.
-    void Watch(SWaitingConnection connection);
-    // A connection given back: handed on if it has spoken since, else
-    // watched.
-    void Register(SWaitingConnection connection);
+    // Hands the connection on if it has spoken, closes it if it has gone,
+    // else offers it to a free thread (when `offer`) or watches it. A
+    // connection given back is not offered again.
+    void Watch(SWaitingConnection connection, bool offer);
     // Into the epoll set, the oldest closed when it is full.
     void WatchSilent(SWaitingConnection connection);
     void TakeGivenBack();

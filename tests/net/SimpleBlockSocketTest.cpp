@@ -38,17 +38,22 @@ TEST(SimpleBlockSocketExceptionTest, FormatsNameAndCode) {
     }
 }
 
+// Listens on a free port of 127.0.0.1.
+void ListenOnLoopback(CSimpleBlockSocket& listen) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listen.Create();
+    listen.Bind(address);
+    listen.Listen();
+}
+
 // A listening socket on 127.0.0.1 and one accepted connection to it, with
 // the test holding the client end.
 class CConnectedPair {
 public:
     CConnectedPair() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_listen.Create();
-        m_listen.Bind(address);
-        m_listen.Listen();
+        ListenOnLoopback(m_listen);
         m_client = ConnectTo(m_listen.LocalPort());
         sockaddr_in peer{};
         EXPECT_EQ(m_listen.Accept(m_server, peer), 1);
@@ -157,12 +162,7 @@ TEST(SimpleBlockSocketTest, SendTimesOutWhenThePeerReadsNothing) {
 
 TEST(SimpleBlockSocketTest, AcceptAnswersZeroWhenInterrupted) {
     CSimpleBlockSocket listen;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    listen.Create();
-    listen.Bind(address);
-    listen.Listen();
+    ListenOnLoopback(listen);
     int result = -1;
     std::thread waiter([&] {
         CSimpleHttpBlockSocket connection;
@@ -181,12 +181,7 @@ TEST(SimpleBlockSocketTest, AcceptAnswersZeroWhenInterrupted) {
 // 0 when nothing is, never blocking its thread or throwing.
 TEST(SimpleBlockSocketTest, NonBlockingAcceptAnswersZeroWhenNoneWaits) {
     CSimpleBlockSocket listen;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    listen.Create();
-    listen.Bind(address);
-    listen.Listen();
+    ListenOnLoopback(listen);
     listen.SetNonBlocking();
     CSimpleHttpBlockSocket connection;
     sockaddr_in peer{};
