@@ -1,6 +1,7 @@
 #include "app/DeviceSet.h"
 
 #include "capture/CaptureSourceFactory.h"
+#include "detect/MotionKernel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,10 @@ CDeviceSet::CDeviceSet()
       m_scan([](SCaptureDeviceInfo (&table)[kSlotCount], bool withDemo, int* errorCode) {
           return ScanCaptureDevices(table, withDemo, errorCode);
       }) {
+    // Stream readers work out each frame's luma for the detector.
+    SetFrameLuma([](const uint8_t* bgr, uint8_t* luma, std::size_t pixels) {
+        LumaPixels(BestMotionKernel(), bgr, luma, pixels);
+    });
     for (auto& flag : m_refreshed) {
         flag.store(false);
     }

@@ -32,6 +32,9 @@ struct SFrameSize {
 struct SFramePixels {
     std::vector<uint8_t> bytes;
     SFrameSize size{0, 0};
+    // One byte per pixel: the detector's luma of `bytes`, worked out by the
+    // reader while the frame was still in its cache; empty when it did not.
+    std::vector<uint8_t> luma;
 };
 using SharedFrame = std::shared_ptr<const SFramePixels>;
 
@@ -47,4 +50,18 @@ template <class T> bool HeldOnlyHere(const std::shared_ptr<T>& frame) {
     std::atomic_thread_fence(std::memory_order_acquire);
 #endif
     return true;
+}
+
+// How a frame's reader works out its luma (see SFramePixels::luma): set once
+// at start-up by the part that knows the detector; null, frames carry none.
+using FrameLumaFn = void (*)(const uint8_t* bgr, uint8_t* luma, std::size_t pixels);
+inline std::atomic<FrameLumaFn>& FrameLumaSlot() {
+    static std::atomic<FrameLumaFn> slot{nullptr};
+    return slot;
+}
+inline void SetFrameLuma(FrameLumaFn fn) {
+    FrameLumaSlot().store(fn);
+}
+inline FrameLumaFn FrameLuma() {
+    return FrameLumaSlot().load();
 }

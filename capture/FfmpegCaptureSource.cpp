@@ -598,6 +598,15 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     if (sws_scale(in.converter, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) {
         return false;
     }
+    // Worked out here while the picture is still in this core's cache; the
+    // detector then reads a third of the bytes.
+    const FrameLumaFn luma = FrameLuma();
+    uint8_t* plane = luma ? m_latest.BackLuma() : nullptr;
+    if (plane != nullptr) {
+        luma(back, plane, static_cast<std::size_t>(in.out.width) * in.out.height);
+    } else {
+        m_latest.DropBackLuma();
+    }
     m_latest.Publish();
     return true;
 }

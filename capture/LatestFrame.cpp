@@ -39,6 +39,26 @@ uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
     return m_back->bytes.data();
 }
 
+uint8_t* CLatestFrame::BackLuma() {
+    if (!m_back) {
+        return nullptr;
+    }
+    const std::size_t pixels = m_back->size.Bytes() / 3;
+    try {
+        m_back->luma.resize(pixels);
+    } catch (const std::bad_alloc&) {
+        m_back->luma.clear();
+        return nullptr;
+    }
+    return m_back->luma.data();
+}
+
+void CLatestFrame::DropBackLuma() {
+    if (m_back) {
+        m_back->luma.clear();
+    }
+}
+
 void CLatestFrame::Publish() {
     std::lock_guard lock(m_mutex);
     if (!m_back) {

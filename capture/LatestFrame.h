@@ -20,6 +20,11 @@ public:
     // nullptr when the size is refused or its memory cannot be had: the
     // writer then drops that frame and does not Publish.
     uint8_t* BackBuffer(SFrameSize size);
+    // The luma plane of the back buffer, one byte per pixel of the size last
+    // given to BackBuffer; nullptr when its memory cannot be had.
+    uint8_t* BackLuma();
+    // The back buffer will carry no luma.
+    void DropBackLuma();
     // Makes the back buffer, of the size last given to BackBuffer, the newest frame.
     void Publish();
     // The input died: grabs fail at once until the next frame is published.

@@ -60,6 +60,10 @@ const uint8_t* CDeviceFrames::CurFrame() const {
     return m_curShared ? m_curShared->bytes.data() : m_curFrame.data();
 }
 
+const uint8_t* CDeviceFrames::CurLuma() const {
+    return m_curShared && m_curShared->luma.size() == Pixels() ? m_curShared->luma.data() : nullptr;
+}
+
 uint8_t* CDeviceFrames::CurFrame() {
     // A caller that writes gets the detector's own copy of the newest frame.
     if (m_curShared) {
@@ -84,7 +88,7 @@ void CDeviceFrames::RecreateReference() {
         m_refFrame = m_curShared;
     } else {
         m_refFrame = std::make_shared<const SFramePixels>(
-            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}});
+            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}, {}});
     }
     m_hasReference = true;
     m_refWidth = m_frameWidth;
@@ -103,14 +107,19 @@ void CDeviceFrames::CopyCurrentToReference() {
         // Nobody else holds the old reference: it takes the copy.
         auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
         std::copy(m_curFrame.begin(), m_curFrame.end(), own->bytes.begin());
+        own->luma.clear(); // it was the luma of the old picture
     } else {
         m_refFrame = std::make_shared<const SFramePixels>(
-            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}});
+            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}, {}});
     }
     m_refLumaValid = false;
 }
 
 const uint8_t* CDeviceFrames::RefLuma() {
+    // A reference shared from a reader's frame brings its luma along.
+    if (m_refFrame && m_refFrame->luma.size() == RefBytes() / 3) {
+        return m_refFrame->luma.data();
+    }
     if (!m_refLumaValid) {
         LumaPixels(BestMotionKernel(), RefFrame(), m_refLuma.data(), Pixels());
         m_refLumaValid = true;

@@ -66,6 +66,9 @@ public:
     uint8_t* CurFrame();
     const uint8_t* CurFrame() const;
 
+    // The newest frame's luma when its reader worked it out, else nullptr.
+    const uint8_t* CurLuma() const;
+
     const uint8_t* RefFrame() const { return m_refFrame ? m_refFrame->bytes.data() : nullptr; }
 
     // Luma of the reference, computed when first asked for after a change.

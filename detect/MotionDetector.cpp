@@ -17,16 +17,17 @@ double MotionRatioWith(CDeviceFrames& frames, EMotionKernel kernel) {
     if (width <= 0 || height <= 0 || frames.ReferenceSizeChanged())
         return 0.0;
     CMotionMask& mask = frames.Mask();
-    if (mask.Fit(width, height)) {
-        const std::size_t count =
-            CountErodedChanges(kernel, std::as_const(frames).CurFrame(), frames.RefLuma(), width,
-                               height, frames.MaskRows(), mask.Rows());
-        return ExaminedPercent(count, mask.Examined());
-    }
+    const uint64_t* examined = mask.Fit(width, height) ? mask.Rows() : nullptr;
+    const uint8_t* refLuma = frames.RefLuma();
+    const CDeviceFrames& current = frames;
     const std::size_t count =
-        CountErodedChanges(kernel, std::as_const(frames).CurFrame(), frames.RefLuma(), width,
-                           height, frames.MaskRows());
-    return ChangedPercent(count, width, height);
+        current.CurLuma() != nullptr
+            ? CountErodedLumaChanges(kernel, current.CurLuma(), refLuma, width, height,
+                                     frames.MaskRows(), examined)
+            : CountErodedChanges(kernel, current.CurFrame(), refLuma, width, height,
+                                 frames.MaskRows(), examined);
+    return examined != nullptr ? ExaminedPercent(count, mask.Examined())
+                               : ChangedPercent(count, width, height);
 }
 
 bool IsLightSwitch(double ratio, int guardPercent) {

@@ -15,6 +15,8 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
+// kBytes per pixel of `cur`: 3 for a BGR frame, 1 for its luma.
+template <int kBytes>
 void MaskRowPortable(const uint8_t* cur, const uint8_t* refLuma, int width, uint64_t* row) {
     const std::size_t words = MaskRowWords(width);
     for (std::size_t w = 0; w < words; ++w) {
@@ -23,8 +25,9 @@ void MaskRowPortable(const uint8_t* cur, const uint8_t* refLuma, int width, uint
         uint64_t bits = 0;
         for (int i = 0; i < n; ++i) {
             const std::size_t x = static_cast<std::size_t>(x0 + i);
-            const uint8_t* p = cur + 3 * x;
-            const int diff = std::abs(int(Luma(p[0], p[1], p[2])) - int(refLuma[x]));
+            const uint8_t* p = cur + kBytes * x;
+            const int l = kBytes == 3 ? Luma(p[0], p[1], p[2]) : p[0];
+            const int diff = std::abs(l - int(refLuma[x]));
             bits |= uint64_t{diff >= 15} << i;
         }
         row[w] = bits;
@@ -62,7 +65,7 @@ std::size_t CountRowPortable(const uint64_t* above, const uint64_t* row, const u
     return count;
 }
 
-template <bool kMasked>
+template <bool kMasked, int kBytes>
 std::size_t CountErodedPortable(const uint8_t* cur, const uint8_t* refLuma, int width, int height,
                                 uint64_t* maskRows, const uint64_t* examined) {
     const std::size_t words = MaskRowWords(width);
@@ -74,7 +77,7 @@ std::size_t CountErodedPortable(const uint8_t* cur, const uint8_t* refLuma, int 
         return kMasked ? examined + static_cast<std::size_t>(y) * words : nullptr;
     };
     for (int y = 0; y < height; ++y) {
-        MaskRowPortable(cur + 3 * stride * y, refLuma + stride * y, width, slot(y));
+        MaskRowPortable<kBytes>(cur + kBytes * stride * y, refLuma + stride * y, width, slot(y));
         if constexpr (kMasked) {
             // Ignored pixels read as changed, as the picture's outside does.
             for (std::size_t w = 0; w < words; ++w)
@@ -118,17 +121,31 @@ void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::si
         luma[i] = Luma(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]);
 }
 
-std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
-                               int width, int height, uint64_t* maskRows,
-                               const uint64_t* examined) {
+namespace {
+
+template <int kBytes>
+std::size_t CountEroded(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma, int width,
+                        int height, uint64_t* maskRows, const uint64_t* examined) {
     if (width <= 0 || height <= 0)
         return 0;
     const bool avx2 = kernel == EMotionKernel::Avx2 && MotionKernelSupported(kernel);
-    if (examined != nullptr) {
-        return avx2 ? CountErodedMaskedAvx2(cur, refLuma, width, height, maskRows, examined)
-                    : CountErodedPortable<true>(cur, refLuma, width, height, maskRows, examined);
-    }
     if (avx2)
-        return CountErodedAvx2(cur, refLuma, width, height, maskRows);
-    return CountErodedPortable<false>(cur, refLuma, width, height, maskRows, nullptr);
+        return CountErodedAvx2(cur, kBytes, refLuma, width, height, maskRows, examined);
+    if (examined != nullptr)
+        return CountErodedPortable<true, kBytes>(cur, refLuma, width, height, maskRows, examined);
+    return CountErodedPortable<false, kBytes>(cur, refLuma, width, height, maskRows, nullptr);
+}
+
+} // namespace
+
+std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
+                               int width, int height, uint64_t* maskRows,
+                               const uint64_t* examined) {
+    return CountEroded<3>(kernel, cur, refLuma, width, height, maskRows, examined);
+}
+
+std::size_t CountErodedLumaChanges(EMotionKernel kernel, const uint8_t* curLuma,
+                                   const uint8_t* refLuma, int width, int height,
+                                   uint64_t* maskRows, const uint64_t* examined) {
+    return CountEroded<1>(kernel, curLuma, refLuma, width, height, maskRows, examined);
 }

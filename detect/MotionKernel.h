@@ -29,3 +29,9 @@ void LumaPixels(EMotionKernel kernel, const uint8_t* bgr, uint8_t* luma, std::si
 std::size_t CountErodedChanges(EMotionKernel kernel, const uint8_t* cur, const uint8_t* refLuma,
                                int width, int height, uint64_t* maskRows,
                                const uint64_t* examined = nullptr);
+
+// The same for a current frame given as its luma (LumaPixels of the frame):
+// the same count, without working the luma out again.
+std::size_t CountErodedLumaChanges(EMotionKernel kernel, const uint8_t* curLuma,
+                                   const uint8_t* refLuma, int width, int height,
+                                   uint64_t* maskRows, const uint64_t* examined = nullptr);

@@ -67,18 +67,21 @@ VIGILO_AVX2 inline __m256i Luma32(const uint8_t* p) {
     return _mm256_packus_epi16(_mm256_packs_epi32(g0, g1), _mm256_packs_epi32(g2, g3));
 }
 
+template <int kBytes>
 VIGILO_AVX2 inline uint32_t ChangedBits32(const uint8_t* cur, const uint8_t* refLuma) {
-    const __m256i a = Luma32(cur);
+    const __m256i a =
+        kBytes == 3 ? Luma32(cur) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cur));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(refLuma));
     const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
     const __m256i changed = _mm256_cmpeq_epi8(_mm256_max_epu8(diff, _mm256_set1_epi8(15)), diff);
     return static_cast<uint32_t>(_mm256_movemask_epi8(changed));
 }
 
+template <int kBytes>
 VIGILO_AVX2 void MaskRow(const uint8_t* cur, const uint8_t* refLuma, int width, uint64_t* row) {
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        const uint32_t bits = ChangedBits32(cur + 3 * x, refLuma + x);
+        const uint32_t bits = ChangedBits32<kBytes>(cur + kBytes * x, refLuma + x);
         std::memcpy(reinterpret_cast<char*>(row) + x / 8, &bits, sizeof bits);
     }
     if (x < width) {
@@ -86,8 +89,8 @@ VIGILO_AVX2 void MaskRow(const uint8_t* cur, const uint8_t* refLuma, int width, 
         uint64_t& word = row[x / 64];
         word = x % 64 == 0 ? 0 : word & 0xFFFFFFFFu;
         for (; x < width; ++x) {
-            const uint8_t* p = cur + 3 * x;
-            const int l = Luma(p[0], p[1], p[2]);
+            const uint8_t* p = cur + kBytes * x;
+            const int l = kBytes == 3 ? Luma(p[0], p[1], p[2]) : p[0];
             const int diff = l > refLuma[x] ? l - refLuma[x] : refLuma[x] - l;
             word |= uint64_t{diff >= 15} << (x % 64);
         }
@@ -120,7 +123,7 @@ VIGILO_AVX2 std::size_t CountRow(const uint64_t* above, const uint64_t* row, con
     return count;
 }
 
-template <bool kMasked>
+template <bool kMasked, int kBytes>
 VIGILO_AVX2 std::size_t CountEroded(const uint8_t* cur, const uint8_t* refLuma, int width,
                                     int height, uint64_t* maskRows, const uint64_t* examined) {
     const std::size_t words = MaskRowWords(width);
@@ -132,7 +135,7 @@ VIGILO_AVX2 std::size_t CountEroded(const uint8_t* cur, const uint8_t* refLuma, 
     };
     std::size_t count = 0;
     for (int y = 0; y < height; ++y) {
-        MaskRow(cur + 3 * stride * y, refLuma + stride * y, width, rows[y % 3]);
+        MaskRow<kBytes>(cur + kBytes * stride * y, refLuma + stride * y, width, rows[y % 3]);
         if constexpr (kMasked) {
             // Ignored pixels read as changed, as the picture's outside does.
             const uint64_t* ex = examinedRow(y);
@@ -160,13 +163,13 @@ VIGILO_AVX2 void LumaPixelsAvx2(const uint8_t* bgr, uint8_t* luma, std::size_t p
         luma[i] = Luma(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]);
 }
 
-VIGILO_AVX2 std::size_t CountErodedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width,
-                                        int height, uint64_t* maskRows) {
-    return CountEroded<false>(cur, refLuma, width, height, maskRows, nullptr);
-}
-
-VIGILO_AVX2 std::size_t CountErodedMaskedAvx2(const uint8_t* cur, const uint8_t* refLuma, int width,
-                                              int height, uint64_t* maskRows,
-                                              const uint64_t* examined) {
-    return CountEroded<true>(cur, refLuma, width, height, maskRows, examined);
+VIGILO_AVX2 std::size_t CountErodedAvx2(const uint8_t* cur, int bytesPerPixel,
+                                        const uint8_t* refLuma, int width, int height,
+                                        uint64_t* maskRows, const uint64_t* examined) {
+    if (bytesPerPixel == 1) {
+        return examined ? CountEroded<true, 1>(cur, refLuma, width, height, maskRows, examined)
+                        : CountEroded<false, 1>(cur, refLuma, width, height, maskRows, nullptr);
+    }
+    return examined ? CountEroded<true, 3>(cur, refLuma, width, height, maskRows, examined)
+                    : CountEroded<false, 3>(cur, refLuma, width, height, maskRows, nullptr);
 }

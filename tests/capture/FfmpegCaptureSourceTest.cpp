@@ -128,6 +128,32 @@ TEST(FfmpegCaptureSource, DeliversFramesOfTheStreamSize) {
     EXPECT_EQ(source.GrabFrame(frame.data(), frame.size()), 0);
 }
 
+// With a luma worker set, every shared frame carries the luma of its own
+// pixels, worked out by the reader; without one it carries none.
+TEST(FfmpegCaptureSource, SharedFramesCarryTheLumaOfTheirOwnPixels) {
+    const auto green = [](const uint8_t* bgr, uint8_t* luma, std::size_t pixels) {
+        for (std::size_t i = 0; i < pixels; ++i)
+            luma[i] = bgr[3 * i + 1];
+    };
+    for (const FrameLumaFn worker : {static_cast<FrameLumaFn>(green), FrameLumaFn{}}) {
+        SetFrameLuma(worker);
+        CFfmpegCaptureSource source;
+        ASSERT_EQ(source.OpenInput("testsrc=size=64x48:rate=25,realtime", "lavfi"), 1);
+        SharedFrame frame;
+        SFrameSize size{0, 0};
+        ASSERT_TRUE(WaitUntil([&] { return source.ShareNewest(frame, size) == 1; }));
+        source.Close();
+        ASSERT_EQ(frame->size, (SFrameSize{64, 48}));
+        if (worker == nullptr) {
+            EXPECT_TRUE(frame->luma.empty());
+            continue;
+        }
+        ASSERT_EQ(frame->luma.size(), 64u * 48u);
+        for (std::size_t i = 0; i < frame->luma.size(); ++i)
+            ASSERT_EQ(frame->luma[i], frame->bytes[3 * i + 1]) << "pixel " << i;
+    }
+}
+
 TEST(FfmpegCaptureSource, FramesAreBgrBottomRowFirst) {
     // Blue over red: the buffer must begin with the red bottom row.
     CFfmpegCaptureSource source;

@@ -81,7 +81,7 @@ TEST(DeviceFrames, ASharedFrameIsReadInPlaceAndCopiedOnlyForWriting) {
     pixels->bytes.assign(frames.FrameBytes(), 50);
     const SharedFrame shared = pixels;
 
-    auto wrongSize = std::make_shared<SFramePixels>(SFramePixels{pixels->bytes, {4, 8}});
+    auto wrongSize = std::make_shared<SFramePixels>(SFramePixels{pixels->bytes, {4, 8}, {}});
     EXPECT_FALSE(frames.ShareCurrent(wrongSize)) << "the same bytes but other sides";
     EXPECT_FALSE(frames.ShareCurrent(nullptr));
     ASSERT_TRUE(frames.ShareCurrent(shared));

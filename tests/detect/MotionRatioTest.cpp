@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +109,53 @@ TEST_P(MotionRatioTest, ReferenceCacheFollowsEveryChange) {
     std::copy(a.ref.begin(), a.ref.end(), m_frames.CurFrame());
     m_frames.RecreateReference();
     check(a.ref, b.cur, "after RecreateReference");
+}
+
+// A stream reader hands the detector each frame with its luma already worked
+// out; counting from that luma must give exactly what counting from the
+// picture gives, with and without a mask.
+TEST_P(MotionRatioTest, FramesThatCarryTheirLumaCountTheSame) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {7, 5}, {33, 5}, {65, 7}, {97, 3}, {321, 239}};
+    uint32_t seed = 100;
+    for (const auto& [w, h] : sizes) {
+        const std::size_t pixels = static_cast<std::size_t>(w) * h;
+        const auto pair = RandomFramePair(w, h, seed++);
+        const auto withLuma = [&](const std::vector<uint8_t>& bgr) {
+            auto frame = std::make_shared<SFramePixels>();
+            frame->bytes = bgr;
+            frame->size = {w, h};
+            frame->luma.resize(pixels);
+            LumaPixels(GetParam(), bgr.data(), frame->luma.data(), pixels);
+            return frame;
+        };
+        const SharedFrame ref = withLuma(pair.ref);
+        const SharedFrame cur = withLuma(pair.cur);
+
+        ASSERT_TRUE(m_frames.Resize(w, h));
+        ASSERT_TRUE(m_frames.ShareCurrent(ref));
+        m_frames.CopyCurrentToReference();
+        ASSERT_TRUE(m_frames.ShareCurrent(cur));
+        ASSERT_NE(std::as_const(m_frames).CurLuma(), nullptr);
+        EXPECT_EQ(MotionRatioWith(m_frames, GetParam()), Reference(w, h, pair.ref, pair.cur))
+            << w << "x" << h;
+
+        // Every third pixel ignored, as a mask does.
+        const std::size_t words = MaskRowWords(w);
+        std::vector<uint64_t> examined(words * h, 0);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y)
+            for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x)
+                if ((x + y) % 3 != 0)
+                    examined[y * words + x / 64] |= uint64_t{1} << (x % 64);
+        std::vector<uint64_t> rows(3 * words);
+        const uint64_t* masks[] = {nullptr, examined.data()};
+        for (const uint64_t* mask : masks) {
+            const std::size_t fromPicture = CountErodedChanges(
+                GetParam(), pair.cur.data(), ref->luma.data(), w, h, rows.data(), mask);
+            const std::size_t fromLuma = CountErodedLumaChanges(
+                GetParam(), cur->luma.data(), ref->luma.data(), w, h, rows.data(), mask);
+            EXPECT_EQ(fromLuma, fromPicture) << w << "x" << h << (mask ? " masked" : "");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MotionRatioTest, ::testing::ValuesIn(SupportedKernels()),
