@@ -20,23 +20,22 @@ CDeviceFrames::CDeviceFrames() {
 bool CDeviceFrames::Resize(int width, int height) {
     if (width < 0 || height < 0 || width > kMaxFrameSide || height > kMaxFrameSide)
         return false;
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t bytes = ::FrameBytes(width, height);
-    // Allocate everything before touching the members, so that running out
-    // of memory leaves the old buffers intact.
-    std::vector<uint8_t> curFrame, refLuma;
+    // Allocated before touching the members, so that running out of memory
+    // leaves the old buffers intact.
+    // The detector's own copy of the frame and the reference's luma are made
+    // when first needed: a stream camera's frames are shared and bring their
+    // luma, so it never needs them.
     std::vector<uint64_t> maskRows;
     try {
-        curFrame.assign(bytes, 0);
-        refLuma.assign(pixels, 0);
         maskRows.assign(3 * MaskRowWords(width), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
     m_curShared.reset();
-    m_curFrame.swap(curFrame);
+    std::vector<uint8_t>().swap(m_curFrame);
     m_viewPlanes = SViewPlanes();
-    m_refLuma.swap(refLuma);
+    std::vector<uint8_t>().swap(m_refLuma);
     m_maskRows.swap(maskRows);
     m_frameWidth = width;
     m_frameHeight = height;
@@ -57,7 +56,21 @@ bool CDeviceFrames::ShareCurrent(SharedFrame frame) {
 }
 
 const uint8_t* CDeviceFrames::CurFrame() const {
-    return m_curShared ? m_curShared->bytes.data() : m_curFrame.data();
+    if (m_curShared)
+        return m_curShared->bytes.data();
+    return m_curFrame.size() == m_frameBytes ? m_curFrame.data() : nullptr;
+}
+
+uint8_t* CDeviceFrames::OwnFrame() {
+    if (m_curFrame.size() != m_frameBytes) {
+        try {
+            m_curFrame.assign(m_frameBytes, 0);
+        } catch (const std::bad_alloc&) {
+            m_curFrame.clear();
+            return nullptr;
+        }
+    }
+    return m_curFrame.data();
 }
 
 const uint8_t* CDeviceFrames::CurLuma() const {
@@ -66,11 +79,12 @@ const uint8_t* CDeviceFrames::CurLuma() const {
 
 uint8_t* CDeviceFrames::CurFrame() {
     // A caller that writes gets the detector's own copy of the newest frame.
-    if (m_curShared) {
-        std::copy(m_curShared->bytes.begin(), m_curShared->bytes.end(), m_curFrame.begin());
+    uint8_t* own = OwnFrame();
+    if (own != nullptr && m_curShared) {
+        std::copy(m_curShared->bytes.begin(), m_curShared->bytes.end(), own);
         m_curShared.reset();
     }
-    return m_curFrame.data();
+    return own;
 }
 
 CDeviceFrames::SViewPlanes& CDeviceFrames::ViewPlanes() {
@@ -86,9 +100,12 @@ CDeviceFrames::SViewPlanes& CDeviceFrames::ViewPlanes() {
 void CDeviceFrames::RecreateReference() {
     if (m_curShared) {
         m_refFrame = m_curShared;
-    } else {
+    } else if (OwnFrame() != nullptr) {
         m_refFrame = std::make_shared<const SFramePixels>(
             SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}, {}});
+    } else {
+        m_hasReference = false; // no memory for it: the next frame tries again
+        return;
     }
     m_hasReference = true;
     m_refWidth = m_frameWidth;
@@ -103,6 +120,8 @@ void CDeviceFrames::CopyCurrentToReference() {
     }
     if (m_curShared) {
         m_refFrame = m_curShared;
+    } else if (OwnFrame() == nullptr) {
+        return; // no memory for a copy: the reference stays
     } else if (HeldOnlyHere(m_refFrame)) {
         // Nobody else holds the old reference: it takes the copy.
         auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
@@ -120,7 +139,13 @@ const uint8_t* CDeviceFrames::RefLuma() {
     if (m_refFrame && m_refFrame->luma.size() == RefBytes() / 3) {
         return m_refFrame->luma.data();
     }
-    if (!m_refLumaValid) {
+    if (!m_refLumaValid || m_refLuma.size() != Pixels()) {
+        try {
+            m_refLuma.resize(Pixels());
+        } catch (const std::bad_alloc&) {
+            m_refLuma.clear();
+            return nullptr;
+        }
         LumaPixels(BestMotionKernel(), RefFrame(), m_refLuma.data(), Pixels());
         m_refLumaValid = true;
     }

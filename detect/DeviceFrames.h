@@ -60,9 +60,10 @@ public:
     // false, changing nothing, for a frame of another size.
     bool ShareCurrent(SharedFrame frame);
 
-    // The newest frame, FrameBytes() bytes in the shared frame layout. The
-    // writable one is the detector's own copy (made when the newest was
-    // shared), for callers that fill it themselves.
+    // The newest frame, FrameBytes() bytes in the shared frame layout; null
+    // before there is one. The writable one is the detector's own copy (made
+    // when the newest was shared), for callers that fill it themselves; null
+    // when its memory cannot be had.
     uint8_t* CurFrame();
     const uint8_t* CurFrame() const;
 
@@ -71,7 +72,8 @@ public:
 
     const uint8_t* RefFrame() const { return m_refFrame ? m_refFrame->bytes.data() : nullptr; }
 
-    // Luma of the reference, computed when first asked for after a change.
+    // Luma of the reference, computed when first asked for after a change;
+    // null when its memory cannot be had.
     const uint8_t* RefLuma();
 
     // Three one-bit rows for the fused motion count.
@@ -103,6 +105,9 @@ private:
         std::vector<uint8_t> background;
     };
     SViewPlanes& ViewPlanes();
+    // The detector's own copy, made at the frame's size when first needed;
+    // nullptr when its memory cannot be had.
+    uint8_t* OwnFrame();
 
     // The newest frame is either shared (m_curShared) or the detector's own
     // copy; the reference is always shared, so making it costs no copy.

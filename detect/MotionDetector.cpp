@@ -20,6 +20,8 @@ double MotionRatioWith(CDeviceFrames& frames, EMotionKernel kernel) {
     const uint64_t* examined = mask.Fit(width, height) ? mask.Rows() : nullptr;
     const uint8_t* refLuma = frames.RefLuma();
     const CDeviceFrames& current = frames;
+    if (refLuma == nullptr || (current.CurLuma() == nullptr && current.CurFrame() == nullptr))
+        return 0.0;
     const std::size_t count =
         current.CurLuma() != nullptr
             ? CountErodedLumaChanges(kernel, current.CurLuma(), refLuma, width, height,
