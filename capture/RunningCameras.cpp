@@ -21,8 +21,10 @@ struct SRegistry {
 };
 
 SRegistry& Registry() {
-    static SRegistry registry;
-    return registry;
+    // Never destroyed: a preview still running on a thread of its own when
+    // the program exits leaves the list after the statics are gone.
+    static SRegistry* registry = new SRegistry;
+    return *registry;
 }
 
 // Both frames are bottom row first, so scaling them as they lie keeps the
