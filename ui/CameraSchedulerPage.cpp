@@ -86,10 +86,7 @@ void CCameraSchedulerPage::Refill(int select) {
 }
 
 void CCameraSchedulerPage::FollowSelection() {
-    const bool selected = m_list->currentItem() != nullptr;
-    m_edit->setEnabled(selected);
-    m_delete->setEnabled(selected);
-    m_copy->setEnabled(!m_entries.empty());
+    EnableRowButtons(m_list, m_edit, m_delete, m_copy, !m_entries.empty());
 }
 
 CEventDialog* CCameraSchedulerPage::MakeAddDialog() {

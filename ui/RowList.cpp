@@ -48,3 +48,11 @@ QHBoxLayout* ListButtonRow(const std::vector<QPushButton*>& buttons) {
     row->addStretch(1);
     return row;
 }
+
+void EnableRowButtons(const QTreeWidget* list, QPushButton* edit, QPushButton* remove,
+                      QPushButton* copy, bool hasEntries) {
+    const bool selected = list->currentItem() != nullptr;
+    edit->setEnabled(selected);
+    remove->setEnabled(selected);
+    copy->setEnabled(hasEntries);
+}

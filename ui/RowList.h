@@ -22,3 +22,8 @@ QHBoxLayout* ListButtonRow(const std::vector<QPushButton*>& buttons);
 // Refills a list with rows of column texts and selects row `select`, kept
 // within the list (nothing is selected in an empty list).
 void FillRowList(QTreeWidget* list, const std::vector<std::vector<std::string>>& rows, int select);
+
+// The edit and delete buttons act on the selected row, the copy button on
+// the whole list: each is enabled only when it has something to act on.
+void EnableRowButtons(const QTreeWidget* list, QPushButton* edit, QPushButton* remove,
+                      QPushButton* copy, bool hasEntries);

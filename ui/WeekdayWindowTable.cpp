@@ -61,10 +61,7 @@ void CWeekdayWindowTable::Refill(int select) {
 }
 
 void CWeekdayWindowTable::FollowSelection() {
-    const bool selected = m_list->currentItem() != nullptr;
-    m_edit->setEnabled(selected);
-    m_delete->setEnabled(selected);
-    m_copy->setEnabled(!m_entries.empty());
+    EnableRowButtons(m_list, m_edit, m_delete, m_copy, !m_entries.empty());
 }
 
 CWeekdayWindowDialog* CWeekdayWindowTable::MakeAddDialog() {
