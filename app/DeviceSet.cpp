@@ -2,6 +2,7 @@
 
 #include "capture/CaptureSourceFactory.h"
 #include "detect/MotionKernel.h"
+#include "detect/YuvLuma.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,8 @@ CDeviceSet::CDeviceSet()
     SetFrameLuma([](const uint8_t* bgr, uint8_t* luma, std::size_t pixels) {
         LumaPixels(BestMotionKernel(), bgr, luma, pixels);
     });
+    // Decoded stream pictures need no BGR for it.
+    SetYuvLuma(LumaFromYuv);
     for (auto& flag : m_refreshed) {
         flag.store(false);
     }

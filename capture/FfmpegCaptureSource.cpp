@@ -1,6 +1,7 @@
 #include "capture/FfmpegCaptureSource.h"
 
 #include "base/ThreadName.h"
+#include "capture/BgrConverter.h"
 #include "capture/CaptureErrors.h"
 #include "capture/FrameAlloc.h"
 #include "capture/FrameSizeChoice.h"
@@ -59,28 +60,6 @@ void RegisterDevicesOnce() {
     (void)registered;
 }
 
-// The full-range ("J") YUV formats that decoders of JPEG frames report are
-// deprecated in the converter: convert them as their plain twins with the
-// full range switched on.
-AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange) {
-    fullRange = true;
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        return AV_PIX_FMT_YUV411P;
-    default:
-        fullRange = false;
-        return format;
-    }
-}
-
 // Why an input whose streams could not be analysed gives no picture: a video
 // stream without a decoder here, or no video stream at all.
 EStreamFailure FailureOfStreams(const AVFormatContext* format) {
@@ -116,14 +95,11 @@ struct CFfmpegCaptureSource::Input {
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    SwsContext* converter = nullptr;
+    // Shared with the pending frames it still has to develop.
+    std::shared_ptr<CBgrConverter> converter = std::make_shared<CBgrConverter>();
     int stream = -1;
     bool nonBlocking = false;
     SFrameSize out{0, 0};
-    // What the converter was made for, to set its colour range only when it changes.
-    int convWidth = 0;
-    int convHeight = 0;
-    int convFormat = AV_PIX_FMT_NONE;
     CClock::MonoTime lastFrame;
     bool delivered = false;
     CStreamLag lag;
@@ -132,7 +108,6 @@ struct CFfmpegCaptureSource::Input {
     bool dropping = false;
 
     ~Input() {
-        sws_freeContext(converter);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
@@ -395,8 +370,7 @@ CFfmpegCaptureSource::OpenNow(int& errorCode, EStreamFailure& failure) {
     // stream tells its pixel format before the first frame.
     if (par->format != AV_PIX_FMT_NONE && par->width > 0 && par->height > 0) {
         bool fullRange = false;
-        const AVPixelFormat source =
-            PlainFormat(static_cast<AVPixelFormat>(par->format), fullRange);
+        const auto source = static_cast<AVPixelFormat>(PlainPixelFormat(par->format, fullRange));
         SwsContext* probe =
             sws_getContext(par->width, par->height, source, in->out.width, in->out.height,
                            AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -558,33 +532,23 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     if (m_target->stream && m_latest.IsLive() && !m_wanted.exchange(false)) {
         return true;
     }
-    bool fullRange = false;
-    const AVPixelFormat source = PlainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
-    in.converter =
-        sws_getCachedContext(in.converter, f->width, f->height, source, in.out.width, in.out.height,
-                             AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (in.converter == nullptr) {
-        return false;
-    }
-    if (f->width != in.convWidth || f->height != in.convHeight || f->format != in.convFormat) {
-        in.convWidth = f->width;
-        in.convHeight = f->height;
-        in.convFormat = f->format;
-        int* invTable = nullptr;
-        int* table = nullptr;
-        int srcRange = 0;
-        int dstRange = 0;
-        int brightness = 0;
-        int contrast = 0;
-        int saturation = 0;
-        if (sws_getColorspaceDetails(in.converter, &invTable, &srcRange, &table, &dstRange,
-                                     &brightness, &contrast, &saturation) >= 0) {
-            sws_setColorspaceDetails(in.converter, invTable, fullRange ? 1 : srcRange, table,
-                                     dstRange, brightness, contrast, saturation);
+    // Detection reads only the luma: a decoded picture of the stream's own
+    // size stays in the decoder's form, and its BGR is made only when a
+    // view, snapshot, recording or viewer asks for it.
+    const YuvLumaFn yuvLuma = YuvLuma();
+    SYuvPicture yuv;
+    if (yuvLuma != nullptr && !m_target->v4l2 && f->width == in.out.width &&
+        f->height == in.out.height && DescribeYuv(f, yuv) && m_latest.PrepareBack(in.out)) {
+        uint8_t* plane = m_latest.BackLuma();
+        std::unique_ptr<IFrameDeveloper> developer =
+            plane != nullptr ? MakeFrameDeveloper(f, in.converter, in.out) : nullptr;
+        if (developer) {
+            yuvLuma(yuv, plane);
+            m_latest.SetBackPending(std::move(developer));
+            m_latest.Publish();
+            return true;
         }
     }
-    // Bottom row first: write the picture upwards from the buffer's last row.
-    const int rowBytes = in.out.width * 3;
     uint8_t* back = m_latest.BackBuffer(in.out);
     if (back == nullptr) {
         // No memory for this frame: drop it; should none fit, the stall
@@ -592,10 +556,7 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
         SetLastError(kCaptureErrFrameMemory);
         return false;
     }
-    uint8_t* dst[4] = {back + static_cast<std::size_t>(in.out.height - 1) * rowBytes, nullptr,
-                       nullptr, nullptr};
-    const int dstStride[4] = {-rowBytes, 0, 0, 0};
-    if (sws_scale(in.converter, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) {
+    if (!in.converter->Convert(f, back, in.out)) {
         return false;
     }
     // Worked out here while the picture is still in this core's cache; the

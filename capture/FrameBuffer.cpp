@@ -15,7 +15,7 @@ std::shared_ptr<SFramePixels> BlackFrame(SFrameSize size) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!TryResizeFrame(frame->bytes, size)) {
+    if (!TryResizeFrame(frame->WritableBytes(), size)) {
         return nullptr;
     }
     frame->size = size;
@@ -80,14 +80,15 @@ int CFrameBuffer::WriteFrom(CCaptureSource& source) {
         Publish(std::move(shared));
         return kWriteOk;
     }
-    if (!m_back || m_back->bytes.size() != m_size.Bytes()) {
+    if (!m_back || m_back->WritableBytes().size() != m_size.Bytes()) {
         m_back = BlackFrame(m_size);
         if (!m_back) {
             return kWriteNoFrame;
         }
     }
     grabbed = SFrameSize{0, 0};
-    const int ok = source.GrabFrameWithSize(m_back->bytes.data(), m_back->bytes.size(), grabbed);
+    std::vector<uint8_t>& back = m_back->WritableBytes();
+    const int ok = source.GrabFrameWithSize(back.data(), back.size(), grabbed);
     if (grabbed.width > 0 && grabbed.height > 0 && !(grabbed == m_size)) {
         return kWriteSizeChanged;
     }
@@ -100,22 +101,43 @@ int CFrameBuffer::WriteFrom(CCaptureSource& source) {
 }
 
 int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size) const {
-    std::lock_guard lock(m_mutex);
-    if (size != nullptr) {
-        *size = m_size;
+    SharedFrame front;
+    SFrameSize frontSize;
+    {
+        std::lock_guard lock(m_mutex);
+        front = m_front;
+        frontSize = m_size;
     }
-    if (dst == nullptr || !m_front || dstBytes < m_front->bytes.size()) {
+    if (size != nullptr) {
+        *size = frontSize;
+    }
+    if (dst == nullptr || !front) {
         return 0;
     }
-    std::memcpy(dst, m_front->bytes.data(), m_front->bytes.size());
+    // A pending picture is developed here, on the reader's thread; frames
+    // are never written once shared, so the lock is not needed for it.
+    const std::vector<uint8_t>& bytes = front->Bytes();
+    if (bytes.size() != frontSize.Bytes() || dstBytes < bytes.size()) {
+        return 0;
+    }
+    std::memcpy(dst, bytes.data(), bytes.size());
     return 1;
 }
 
 void CFrameBuffer::Read(
     const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const {
-    std::lock_guard lock(m_mutex);
-    if (m_front) {
-        reader(m_front->bytes.data(), m_size);
+    SharedFrame front;
+    SFrameSize frontSize;
+    {
+        std::lock_guard lock(m_mutex);
+        front = m_front;
+        frontSize = m_size;
+    }
+    if (front) {
+        const std::vector<uint8_t>& bytes = front->Bytes();
+        if (!bytes.empty() && bytes.size() == frontSize.Bytes()) {
+            reader(bytes.data(), frontSize);
+        }
     }
 }
 

@@ -12,7 +12,10 @@ constexpr std::size_t kMaxSpares = 3;
 
 } // namespace
 
-uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
+bool CLatestFrame::PrepareBack(SFrameSize size) {
+    if (!FrameSizeAllowed(size)) {
+        return false;
+    }
     if (!m_back) {
         std::lock_guard lock(m_mutex);
         // A spare held only here can be filled: once not the front, a buffer
@@ -30,13 +33,23 @@ uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
             m_back = std::make_shared<SFramePixels>();
         }
     } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (!TryResizeFrame(m_back->bytes, size)) {
-        return nullptr;
+        return false;
     }
     m_back->size = size;
-    return m_back->bytes.data();
+    return true;
+}
+
+uint8_t* CLatestFrame::BackBuffer(SFrameSize size) {
+    if (!PrepareBack(size) || !TryResizeFrame(m_back->WritableBytes(), size)) {
+        return nullptr;
+    }
+    return m_back->WritableBytes().data();
+}
+
+void CLatestFrame::SetBackPending(std::unique_ptr<IFrameDeveloper> developer) {
+    if (m_back) {
+        m_back->SetPending(std::move(developer));
+    }
 }
 
 uint8_t* CLatestFrame::BackLuma() {
@@ -103,15 +116,21 @@ bool CLatestFrame::WaitLiveLocked(std::unique_lock<std::mutex>& lock,
 
 int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
                              std::chrono::milliseconds firstFrameWait) {
-    std::unique_lock lock(m_mutex);
-    if (!WaitLiveLocked(lock, firstFrameWait)) {
+    SharedFrame front;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!WaitLiveLocked(lock, firstFrameWait)) {
+            return 0;
+        }
+        size = m_front->size;
+        front = m_front;
+    }
+    // A pending picture is made here, without keeping the writer waiting.
+    const std::vector<uint8_t>& bytes = front->Bytes();
+    if (dst == nullptr || bytes.empty() || dstBytes < bytes.size()) {
         return 0;
     }
-    size = m_front->size;
-    if (dst == nullptr || dstBytes < m_front->bytes.size()) {
-        return 0;
-    }
-    std::memcpy(dst, m_front->bytes.data(), m_front->bytes.size());
+    std::memcpy(dst, bytes.data(), bytes.size());
     return 1;
 }
 

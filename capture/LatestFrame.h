@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // nullptr when the size is refused or its memory cannot be had: the
     // writer then drops that frame and does not Publish.
     uint8_t* BackBuffer(SFrameSize size);
+    // The writer's frame of this size with no bytes made, for a picture left
+    // pending (SetBackPending); false as BackBuffer gives nullptr.
+    bool PrepareBack(SFrameSize size);
+    // The back frame's picture is made by `developer` when first read.
+    void SetBackPending(std::unique_ptr<IFrameDeveloper> developer);
     // The luma plane of the back buffer, one byte per pixel of the size last
     // given to BackBuffer; nullptr when its memory cannot be had.
     uint8_t* BackLuma();

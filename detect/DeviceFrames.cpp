@@ -47,8 +47,7 @@ bool CDeviceFrames::Resize(int width, int height) {
 }
 
 bool CDeviceFrames::ShareCurrent(SharedFrame frame) {
-    if (!frame || frame->size.width != m_frameWidth || frame->size.height != m_frameHeight ||
-        frame->bytes.size() != m_frameBytes) {
+    if (!frame || frame->size.width != m_frameWidth || frame->size.height != m_frameHeight) {
         return false;
     }
     m_curShared = std::move(frame);
@@ -56,8 +55,12 @@ bool CDeviceFrames::ShareCurrent(SharedFrame frame) {
 }
 
 const uint8_t* CDeviceFrames::CurFrame() const {
-    if (m_curShared)
-        return m_curShared->bytes.data();
+    if (m_curShared) {
+        // A pending picture is developed here; should its memory be
+        // lacking, there is no frame.
+        const std::vector<uint8_t>& bytes = m_curShared->Bytes();
+        return bytes.size() == m_frameBytes ? bytes.data() : nullptr;
+    }
     return m_curFrame.size() == m_frameBytes ? m_curFrame.data() : nullptr;
 }
 
@@ -81,7 +84,10 @@ uint8_t* CDeviceFrames::CurFrame() {
     // A caller that writes gets the detector's own copy of the newest frame.
     uint8_t* own = OwnFrame();
     if (own != nullptr && m_curShared) {
-        std::copy(m_curShared->bytes.begin(), m_curShared->bytes.end(), own);
+        const std::vector<uint8_t>& bytes = m_curShared->Bytes();
+        if (bytes.size() == m_frameBytes) {
+            std::copy(bytes.begin(), bytes.end(), own);
+        }
         m_curShared.reset();
     }
     return own;
@@ -101,8 +107,8 @@ void CDeviceFrames::RecreateReference() {
     if (m_curShared) {
         m_refFrame = m_curShared;
     } else if (OwnFrame() != nullptr) {
-        m_refFrame = std::make_shared<const SFramePixels>(
-            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}, {}});
+        m_refFrame = std::make_shared<const SFramePixels>(m_curFrame,
+                                                          SFrameSize{m_frameWidth, m_frameHeight});
     } else {
         m_hasReference = false; // no memory for it: the next frame tries again
         return;
@@ -125,13 +131,29 @@ void CDeviceFrames::CopyCurrentToReference() {
     } else if (HeldOnlyHere(m_refFrame)) {
         // Nobody else holds the old reference: it takes the copy.
         auto own = std::const_pointer_cast<SFramePixels>(m_refFrame);
-        std::copy(m_curFrame.begin(), m_curFrame.end(), own->bytes.begin());
+        try {
+            // A reader's frame left pending may hold no bytes yet.
+            own->WritableBytes().assign(m_curFrame.begin(), m_curFrame.end());
+        } catch (const std::bad_alloc&) {
+            m_hasReference = false; // the next frame tries again
+            m_refFrame.reset();
+            return;
+        }
+        own->size = SFrameSize{m_frameWidth, m_frameHeight};
         own->luma.clear(); // it was the luma of the old picture
     } else {
-        m_refFrame = std::make_shared<const SFramePixels>(
-            SFramePixels{m_curFrame, SFrameSize{m_frameWidth, m_frameHeight}, {}});
+        m_refFrame = std::make_shared<const SFramePixels>(m_curFrame,
+                                                          SFrameSize{m_frameWidth, m_frameHeight});
     }
     m_refLumaValid = false;
+}
+
+const uint8_t* CDeviceFrames::RefFrame() const {
+    if (!m_refFrame) {
+        return nullptr;
+    }
+    const std::vector<uint8_t>& bytes = m_refFrame->Bytes();
+    return bytes.size() == m_refFrame->size.Bytes() && !bytes.empty() ? bytes.data() : nullptr;
 }
 
 const uint8_t* CDeviceFrames::RefLuma() {
@@ -146,7 +168,11 @@ const uint8_t* CDeviceFrames::RefLuma() {
             m_refLuma.clear();
             return nullptr;
         }
-        LumaPixels(BestMotionKernel(), RefFrame(), m_refLuma.data(), Pixels());
+        const uint8_t* ref = RefFrame();
+        if (ref == nullptr) {
+            return nullptr;
+        }
+        LumaPixels(BestMotionKernel(), ref, m_refLuma.data(), Pixels());
         m_refLumaValid = true;
     }
     return m_refLuma.data();

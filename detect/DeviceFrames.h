@@ -70,7 +70,9 @@ public:
     // The newest frame's luma when its reader worked it out, else nullptr.
     const uint8_t* CurLuma() const;
 
-    const uint8_t* RefFrame() const { return m_refFrame ? m_refFrame->bytes.data() : nullptr; }
+    // The reference frame, RefBytes() bytes; null without one or when its
+    // pending picture could not be developed.
+    const uint8_t* RefFrame() const;
 
     // Luma of the reference, computed when first asked for after a change;
     // null when its memory cannot be had.

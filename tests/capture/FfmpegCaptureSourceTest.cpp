@@ -150,7 +150,7 @@ TEST(FfmpegCaptureSource, SharedFramesCarryTheLumaOfTheirOwnPixels) {
         }
         ASSERT_EQ(frame->luma.size(), 64u * 48u);
         for (std::size_t i = 0; i < frame->luma.size(); ++i)
-            ASSERT_EQ(frame->luma[i], frame->bytes[3 * i + 1]) << "pixel " << i;
+            ASSERT_EQ(frame->luma[i], frame->Bytes()[3 * i + 1]) << "pixel " << i;
     }
 }
 

@@ -44,7 +44,7 @@ public:
         }
         auto next = std::make_shared<SFramePixels>();
         next->size = size;
-        next->bytes.assign(size.Bytes(), ++m_shared);
+        next->WritableBytes().assign(size.Bytes(), ++m_shared);
         m_last = next;
         frame = std::move(next);
         return 1;
@@ -156,7 +156,7 @@ TEST(FrameBuffer, TakesASharingSourcesFrameItselfAndStillFollowsItsSize) {
     EXPECT_EQ(buffer.Share(), source.m_last) << "no copy of a shared frame";
     std::vector<uint8_t> copy(buffer.Size().Bytes());
     ASSERT_EQ(buffer.CopyTo(copy.data(), copy.size()), 1);
-    EXPECT_EQ(copy, source.m_last->bytes);
+    EXPECT_EQ(copy, source.m_last->Bytes());
     EXPECT_EQ(buffer.Sequence(), 1u);
 
     const SharedFrame before = buffer.Share();
@@ -176,10 +176,10 @@ TEST(FrameBuffer, AFrameAReaderStillHoldsIsNotWrittenAgain) {
     CFrameBuffer buffer;
     ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
     const SharedFrame held = buffer.Share();
-    const std::vector<uint8_t> before = held->bytes;
+    const std::vector<uint8_t> before = held->Bytes();
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(buffer.WriteFrom(source), CFrameBuffer::kWriteOk);
     }
-    EXPECT_EQ(held->bytes, before);
-    EXPECT_NE(buffer.Share()->bytes[0], before[0]);
+    EXPECT_EQ(held->Bytes(), before);
+    EXPECT_NE(buffer.Share()->Bytes()[0], before[0]);
 }

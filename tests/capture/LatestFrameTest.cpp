@@ -109,12 +109,12 @@ TEST(LatestFrame, ASharedFrameIsNeverWrittenAgainAndFreeBuffersAreReused) {
         PublishFlat(latest, size, static_cast<uint8_t>(2 + i));
         SharedFrame newest;
         ASSERT_EQ(latest.ShareNewest(newest, shared, 0ms), 1);
-        EXPECT_EQ(newest->bytes[0], 2 + i);
+        EXPECT_EQ(newest->Bytes()[0], 2 + i);
         if (std::find(seen.begin(), seen.end(), newest.get()) == seen.end())
             seen.push_back(newest.get());
     }
     EXPECT_TRUE(
-        std::all_of(held->bytes.begin(), held->bytes.end(), [](uint8_t b) { return b == 1; }));
+        std::all_of(held->Bytes().begin(), held->Bytes().end(), [](uint8_t b) { return b == 1; }));
     EXPECT_LE(seen.size(), 5u);
 
     // A copy and a share of the same frame agree.
@@ -122,7 +122,7 @@ TEST(LatestFrame, ASharedFrameIsNeverWrittenAgainAndFreeBuffersAreReused) {
     SharedFrame newest;
     ASSERT_EQ(latest.CopyNewest(copy.data(), copy.size(), shared, 0ms), 1);
     ASSERT_EQ(latest.ShareNewest(newest, shared, 0ms), 1);
-    EXPECT_EQ(copy, newest->bytes);
+    EXPECT_EQ(copy, newest->Bytes());
 }
 
 TEST(LatestFrame, ReadersThatShareSeeWholeFramesWhileTheWriterRuns) {
@@ -145,8 +145,8 @@ TEST(LatestFrame, ReadersThatShareSeeWholeFramesWhileTheWriterRuns) {
         if (kept.size() > 3)
             kept.erase(kept.begin());
         for (const SharedFrame& k : kept) {
-            const uint8_t first = k->bytes[0];
-            ASSERT_TRUE(std::all_of(k->bytes.begin(), k->bytes.end(), [first](uint8_t b) {
+            const uint8_t first = k->Bytes()[0];
+            ASSERT_TRUE(std::all_of(k->Bytes().begin(), k->Bytes().end(), [first](uint8_t b) {
                 return b == first;
             })) << "a held frame was written again";
         }

@@ -78,25 +78,25 @@ TEST(DeviceFrames, ASharedFrameIsReadInPlaceAndCopiedOnlyForWriting) {
     ASSERT_TRUE(frames.Resize(8, 4));
     auto pixels = std::make_shared<SFramePixels>();
     pixels->size = {8, 4};
-    pixels->bytes.assign(frames.FrameBytes(), 50);
+    pixels->WritableBytes().assign(frames.FrameBytes(), 50);
     const SharedFrame shared = pixels;
 
-    auto wrongSize = std::make_shared<SFramePixels>(SFramePixels{pixels->bytes, {4, 8}, {}});
+    auto wrongSize = std::make_shared<SFramePixels>(pixels->Bytes(), SFrameSize{4, 8});
     EXPECT_FALSE(frames.ShareCurrent(wrongSize)) << "the same bytes but other sides";
     EXPECT_FALSE(frames.ShareCurrent(nullptr));
     ASSERT_TRUE(frames.ShareCurrent(shared));
     const CDeviceFrames& reading = frames;
-    EXPECT_EQ(reading.CurFrame(), shared->bytes.data());
+    EXPECT_EQ(reading.CurFrame(), shared->Bytes().data());
 
     frames.CopyCurrentToReference();
-    EXPECT_EQ(frames.RefFrame(), shared->bytes.data()) << "the reference shares it too";
+    EXPECT_EQ(frames.RefFrame(), shared->Bytes().data()) << "the reference shares it too";
     EXPECT_EQ(MotionRatio(frames), 0.0);
 
     uint8_t* own = frames.CurFrame();
-    EXPECT_NE(own, shared->bytes.data());
+    EXPECT_NE(own, shared->Bytes().data());
     EXPECT_EQ(own[0], 50) << "the copy holds the shared picture";
     std::fill_n(own, frames.FrameBytes(), uint8_t{200});
-    EXPECT_EQ(shared->bytes[0], 50);
+    EXPECT_EQ(shared->Bytes()[0], 50);
     EXPECT_EQ(frames.RefFrame()[0], 50);
     EXPECT_GT(MotionRatio(frames), 50.0);
 }

@@ -122,7 +122,7 @@ TEST_P(MotionRatioTest, FramesThatCarryTheirLumaCountTheSame) {
         const auto pair = RandomFramePair(w, h, seed++);
         const auto withLuma = [&](const std::vector<uint8_t>& bgr) {
             auto frame = std::make_shared<SFramePixels>();
-            frame->bytes = bgr;
+            frame->WritableBytes() = bgr;
             frame->size = {w, h};
             frame->luma.resize(pixels);
             LumaPixels(GetParam(), bgr.data(), frame->luma.data(), pixels);
