@@ -101,23 +101,16 @@ int CFrameBuffer::WriteFrom(CCaptureSource& source) {
 }
 
 int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size) const {
-    SharedFrame front;
-    SFrameSize frontSize;
-    {
-        std::lock_guard lock(m_mutex);
-        front = m_front;
-        frontSize = m_size;
-    }
+    std::lock_guard lock(m_mutex);
     if (size != nullptr) {
-        *size = frontSize;
+        *size = m_size;
     }
-    if (dst == nullptr || !front) {
+    if (dst == nullptr || !m_front) {
         return 0;
     }
-    // A pending picture is developed here, on the reader's thread; frames
-    // are never written once shared, so the lock is not needed for it.
-    const std::vector<uint8_t>& bytes = front->Bytes();
-    if (bytes.size() != frontSize.Bytes() || dstBytes < bytes.size()) {
+    // A pending picture is made here, by the first reader that needs it.
+    const std::vector<uint8_t>& bytes = m_front->Bytes();
+    if (bytes.size() != m_size.Bytes() || dstBytes < bytes.size()) {
         return 0;
     }
     std::memcpy(dst, bytes.data(), bytes.size());
@@ -126,17 +119,11 @@ int CFrameBuffer::CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size) c
 
 void CFrameBuffer::Read(
     const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const {
-    SharedFrame front;
-    SFrameSize frontSize;
-    {
-        std::lock_guard lock(m_mutex);
-        front = m_front;
-        frontSize = m_size;
-    }
-    if (front) {
-        const std::vector<uint8_t>& bytes = front->Bytes();
-        if (!bytes.empty() && bytes.size() == frontSize.Bytes()) {
-            reader(bytes.data(), frontSize);
+    std::lock_guard lock(m_mutex);
+    if (m_front) {
+        const std::vector<uint8_t>& bytes = m_front->Bytes();
+        if (!bytes.empty() && bytes.size() == m_size.Bytes()) {
+            reader(bytes.data(), m_size);
         }
     }
 }

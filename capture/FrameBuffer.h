@@ -38,8 +38,8 @@ public:
     // Copies the whole current frame when it fits; 1 on success, else 0.
     int CopyTo(uint8_t* dst, std::size_t dstBytes, SFrameSize* size = nullptr) const;
 
-    // Runs `reader` on the current frame in place. The frame is held, not
-    // locked: writers go on meanwhile, and the reader keeps its one frame.
+    // Runs `reader` on the current frame in place; writers wait meanwhile, so
+    // keep it short.
     void Read(const std::function<void(const uint8_t* frame, SFrameSize size)>& reader) const;
 
     // The current frame itself, for a reader that keeps it past the lock.

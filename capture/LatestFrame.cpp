@@ -116,17 +116,13 @@ bool CLatestFrame::WaitLiveLocked(std::unique_lock<std::mutex>& lock,
 
 int CLatestFrame::CopyNewest(uint8_t* dst, std::size_t dstBytes, SFrameSize& size,
                              std::chrono::milliseconds firstFrameWait) {
-    SharedFrame front;
-    {
-        std::unique_lock lock(m_mutex);
-        if (!WaitLiveLocked(lock, firstFrameWait)) {
-            return 0;
-        }
-        size = m_front->size;
-        front = m_front;
+    std::unique_lock lock(m_mutex);
+    if (!WaitLiveLocked(lock, firstFrameWait)) {
+        return 0;
     }
-    // A pending picture is made here, without keeping the writer waiting.
-    const std::vector<uint8_t>& bytes = front->Bytes();
+    size = m_front->size;
+    // A pending picture is made here, by the first reader that needs it.
+    const std::vector<uint8_t>& bytes = m_front->Bytes();
     if (dst == nullptr || bytes.empty() || dstBytes < bytes.size()) {
         return 0;
     }
