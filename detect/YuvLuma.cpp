@@ -29,10 +29,13 @@ constexpr int kLift = 80;
 // the exact map's; this keeps both on the same level.
 constexpr double kRoundingOffset = -1.0;
 
+// The map in fixed point: each chroma sample's term is worked out as the
+// vector code does it, (c - 128) * 128 times a 16-bit weight, high half kept.
 struct SLumaMap {
-    int yWeight = 0;    // per level of Y, in 1/128ths
-    int16_t fromU[256]; // the U and V terms, with the Y offset and the lift
-    int16_t fromV[256];
+    int yWeight = 0; // per level of Y, in 1/128ths
+    int uWeight = 0; // per level of U or V, in 1/65536ths
+    int vWeight = 0;
+    int constant = 0; // the Y offset and the lift, in 1/128ths
 };
 
 SLumaMap MakeMap(bool fullRange) {
@@ -42,14 +45,13 @@ SLumaMap MakeMap(bool fullRange) {
     const double yOffset = fullRange ? 0.0 : 16.0;
     // Full-range chroma spans 255 levels where video range spans 224.
     const double chroma = fullRange ? 224.0 / 255.0 : 1.0;
-    const double fromU = (kWeightB * kCbu - kWeightG * kCgu) * chroma;
-    const double fromV = (kWeightR * kCrv - kWeightG * kCgv) * chroma;
     map.yWeight = static_cast<int>(std::lround(yWeight * scale));
-    for (int i = 0; i < 256; ++i) {
-        map.fromU[i] = static_cast<int16_t>(std::lround(fromU * (i - 128) * scale));
-        map.fromV[i] = static_cast<int16_t>(std::lround(
-            (fromV * (i - 128) - map.yWeight / scale * yOffset + kLift + kRoundingOffset) * scale));
-    }
+    map.uWeight =
+        static_cast<int>(std::lround((kWeightB * kCbu - kWeightG * kCgu) * chroma * 65536));
+    map.vWeight =
+        static_cast<int>(std::lround((kWeightR * kCrv - kWeightG * kCgv) * chroma * 65536));
+    map.constant =
+        static_cast<int>(std::lround((kLift + kRoundingOffset) * scale - map.yWeight * yOffset));
     return map;
 }
 
@@ -59,9 +61,57 @@ const SLumaMap& MapFor(bool fullRange) {
     return fullRange ? full : video;
 }
 
+// The high half of a signed 16 x 16-bit product, as _mm_mulhi_epi16 gives it.
+int MulHigh(int a, int b) {
+    return (a * b) >> 16;
+}
+
+uint16_t ChromaTerm(int u, int v, const SLumaMap& map) {
+    return static_cast<uint16_t>(MulHigh((u - 128) * 128, map.uWeight) +
+                                 MulHigh((v - 128) * 128, map.vWeight) + map.constant);
+}
+
 uint8_t LumaOf(int y, int chromaTerm, int yWeight) {
     const int sum = static_cast<uint16_t>(y * yWeight + chromaTerm);
     return static_cast<uint8_t>(std::clamp((sum >> kFractionBits) - kLift, 0, 255));
+}
+
+// One chroma row's terms, one per pixel: `terms` gets width values.
+void ChromaTerms(const uint8_t* u, const uint8_t* v, int width, int shiftX, const SLumaMap& map,
+                 uint16_t* terms) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (shiftX <= 1) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i mid = _mm_set1_epi16(128);
+        const __m128i uWeight = _mm_set1_epi16(static_cast<int16_t>(map.uWeight));
+        const __m128i vWeight = _mm_set1_epi16(static_cast<int16_t>(map.vWeight));
+        const __m128i constant = _mm_set1_epi16(static_cast<int16_t>(map.constant));
+        const int step = 8 << shiftX; // pixels per 8 chroma samples
+        for (; x + step <= width; x += step) {
+            const int c = x >> shiftX;
+            const __m128i us =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + c)), zero);
+            const __m128i vs =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + c)), zero);
+            const __m128i tu = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(us, mid), 7), uWeight);
+            const __m128i tv = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(vs, mid), 7), vWeight);
+            const __m128i term = _mm_add_epi16(_mm_add_epi16(tu, tv), constant);
+            if (shiftX == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(terms + x), term);
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(terms + x),
+                                 _mm_unpacklo_epi16(term, term));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(terms + x + 8),
+                                 _mm_unpackhi_epi16(term, term));
+            }
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        const int c = x >> shiftX;
+        terms[x] = ChromaTerm(u[c], v[c], map);
+    }
 }
 
 } // namespace
@@ -81,11 +131,7 @@ void LumaFromYuv(const SYuvPicture& p, uint8_t* luma) {
             chromaRow = y >> p.chromaShiftY;
             const uint8_t* u = p.planes[1] + static_cast<std::ptrdiff_t>(chromaRow) * p.strides[1];
             const uint8_t* v = p.planes[2] + static_cast<std::ptrdiff_t>(chromaRow) * p.strides[2];
-            for (int x = 0; x < p.width; ++x) {
-                const int c = x >> p.chromaShiftX;
-                terms[static_cast<std::size_t>(x)] =
-                    static_cast<uint16_t>(map.fromU[u[c]] + map.fromV[v[c]]);
-            }
+            ChromaTerms(u, v, p.width, p.chromaShiftX, map, terms.data());
         }
         const uint8_t* row = p.planes[0] + static_cast<std::ptrdiff_t>(y) * p.strides[0];
         uint8_t* out = luma + static_cast<std::size_t>(p.height - 1 - y) * p.width;
