@@ -91,15 +91,16 @@ template <class T> bool HeldOnlyHere(const std::shared_ptr<T>& frame) {
 // at start-up by the part that knows the detector; null, frames carry none.
 // From the frame's own bytes:
 using FrameLumaFn = void (*)(const uint8_t* bgr, uint8_t* luma, std::size_t pixels);
-inline std::atomic<FrameLumaFn>& FrameLumaSlot() {
-    static std::atomic<FrameLumaFn> slot{nullptr};
+// One slot per kind of worker, told apart by its type.
+template <class Fn> std::atomic<Fn>& LumaWorkerSlot() {
+    static std::atomic<Fn> slot{nullptr};
     return slot;
 }
 inline void SetFrameLuma(FrameLumaFn fn) {
-    FrameLumaSlot().store(fn);
+    LumaWorkerSlot<FrameLumaFn>().store(fn);
 }
 inline FrameLumaFn FrameLuma() {
-    return FrameLumaSlot().load();
+    return LumaWorkerSlot<FrameLumaFn>().load();
 }
 
 // From a decoder's 8-bit planar YUV picture, without making its BGR: the
@@ -117,13 +118,9 @@ struct SYuvPicture {
     bool fullRange = false;
 };
 using YuvLumaFn = void (*)(const SYuvPicture& picture, uint8_t* luma);
-inline std::atomic<YuvLumaFn>& YuvLumaSlot() {
-    static std::atomic<YuvLumaFn> slot{nullptr};
-    return slot;
-}
 inline void SetYuvLuma(YuvLumaFn fn) {
-    YuvLumaSlot().store(fn);
+    LumaWorkerSlot<YuvLumaFn>().store(fn);
 }
 inline YuvLumaFn YuvLuma() {
-    return YuvLumaSlot().load();
+    return LumaWorkerSlot<YuvLumaFn>().load();
 }
