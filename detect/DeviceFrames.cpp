@@ -85,9 +85,10 @@ uint8_t* CDeviceFrames::CurFrame() {
     uint8_t* own = OwnFrame();
     if (own != nullptr && m_curShared) {
         const std::vector<uint8_t>& bytes = m_curShared->Bytes();
-        if (bytes.size() == m_frameBytes) {
-            std::copy(bytes.begin(), bytes.end(), own);
+        if (bytes.size() != m_frameBytes) {
+            return nullptr; // its picture could not be made: no stale pixels
         }
+        std::copy(bytes.begin(), bytes.end(), own);
         m_curShared.reset();
     }
     return own;
