@@ -4,6 +4,10 @@
 #include <new>
 
 const std::vector<uint8_t>& SFramePixels::Bytes() const {
+    // Written once per filling: readers that come back keep the line shared.
+    if (!m_read.load(std::memory_order_relaxed)) {
+        m_read.store(true, std::memory_order_relaxed);
+    }
     if (!m_pending.load(std::memory_order_acquire)) {
         return m_bytes;
     }
@@ -28,6 +32,7 @@ const std::vector<uint8_t>& SFramePixels::Bytes() const {
 }
 
 std::vector<uint8_t>& SFramePixels::WritableBytes() {
+    m_read.store(false, std::memory_order_relaxed);
     if (m_pending.load(std::memory_order_relaxed)) {
         m_developer.reset();
         m_pending.store(false, std::memory_order_relaxed);
@@ -36,6 +41,7 @@ std::vector<uint8_t>& SFramePixels::WritableBytes() {
 }
 
 void SFramePixels::SetPending(std::unique_ptr<IFrameDeveloper> developer) {
+    m_read.store(false, std::memory_order_relaxed);
     m_developer = std::move(developer);
     m_pending.store(m_developer != nullptr, std::memory_order_relaxed);
 }

@@ -64,12 +64,16 @@ struct SFramePixels {
     // so most pictures of an unwatched camera are never developed.
     void SetPending(std::unique_ptr<IFrameDeveloper> developer);
     bool IsPending() const { return m_pending.load(std::memory_order_acquire); }
+    // Whether anyone asked for the bytes since the frame was last filled:
+    // its source makes the next pictures itself while somebody watches.
+    bool WasRead() const { return m_read.load(std::memory_order_relaxed); }
 
 private:
     mutable std::vector<uint8_t> m_bytes;
     mutable std::mutex m_developMutex;
     mutable std::unique_ptr<IFrameDeveloper> m_developer;
     mutable std::atomic<bool> m_pending{false};
+    mutable std::atomic<bool> m_read{false};
 };
 using SharedFrame = std::shared_ptr<const SFramePixels>;
 

@@ -532,21 +532,32 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     if (m_target->stream && m_latest.IsLive() && !m_wanted.exchange(false)) {
         return true;
     }
-    // Detection reads only the luma: a decoded picture of the stream's own
-    // size stays in the decoder's form, and its BGR is made only when a
-    // view, snapshot, recording or viewer asks for it.
+    // Detection reads only the luma, worked out from the decoder's planes: a
+    // picture of the stream's own size stays in the decoder's form, and its
+    // BGR is made only when a view, snapshot, recording or viewer asks for
+    // it. While somebody takes the pictures, this thread makes them itself.
     const YuvLumaFn yuvLuma = YuvLuma();
     SYuvPicture yuv;
     if (yuvLuma != nullptr && !m_target->v4l2 && f->width == in.out.width &&
-        f->height == in.out.height && DescribeYuv(f, yuv) && m_latest.PrepareBack(in.out)) {
-        uint8_t* plane = m_latest.BackLuma();
-        std::unique_ptr<IFrameDeveloper> developer =
-            plane != nullptr ? MakeFrameDeveloper(f, in.converter, in.out) : nullptr;
-        if (developer) {
-            yuvLuma(yuv, plane);
-            m_latest.SetBackPending(std::move(developer));
-            m_latest.Publish();
-            return true;
+        f->height == in.out.height && DescribeYuv(f, yuv)) {
+        if (m_latest.RecentlyRead()) {
+            uint8_t* back = m_latest.BackBuffer(in.out);
+            uint8_t* plane = back != nullptr ? m_latest.BackLuma() : nullptr;
+            if (plane != nullptr && in.converter->Convert(f, back, in.out)) {
+                yuvLuma(yuv, plane);
+                m_latest.Publish();
+                return true;
+            }
+        } else if (m_latest.PrepareBack(in.out)) {
+            uint8_t* plane = m_latest.BackLuma();
+            std::unique_ptr<IFrameDeveloper> developer =
+                plane != nullptr ? MakeFrameDeveloper(f, in.converter, in.out) : nullptr;
+            if (developer) {
+                yuvLuma(yuv, plane);
+                m_latest.SetBackPending(std::move(developer));
+                m_latest.Publish();
+                return true;
+            }
         }
     }
     uint8_t* back = m_latest.BackBuffer(in.out);

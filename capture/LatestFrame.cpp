@@ -84,6 +84,7 @@ void CLatestFrame::Publish() {
         m_spares.push_back(std::move(m_front));
     }
     m_front = std::move(m_back);
+    m_recent[m_recentNext++ % m_recent.size()] = m_front;
     m_live = true;
     m_hadFrame = true;
     ++m_count;
@@ -139,6 +140,19 @@ int CLatestFrame::ShareNewest(SharedFrame& frame, SFrameSize& size,
     size = m_front->size;
     frame = m_front;
     return 1;
+}
+
+bool CLatestFrame::RecentlyRead() const {
+    std::lock_guard lock(m_mutex);
+    // Read late counts too: the display shows a frame while the next is on
+    // its way, so a watched frame is often read only once superseded.
+    for (const auto& recent : m_recent) {
+        const std::shared_ptr<SFramePixels> frame = recent.lock();
+        if (frame && frame->WasRead()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CLatestFrame::IsLive() const {

@@ -2,6 +2,7 @@
 
 #include "base/Frame.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -47,6 +48,10 @@ public:
     // As CopyNewest, but hands out the newest frame itself instead of a copy.
     int ShareNewest(SharedFrame& frame, SFrameSize& size, std::chrono::milliseconds firstFrameWait);
 
+    // Whether anyone took the pixels of one of the last few frames published:
+    // then somebody watches this source.
+    bool RecentlyRead() const;
+
     bool IsLive() const;
     uint64_t Published() const;
 
@@ -64,6 +69,9 @@ private:
     // Frames published before the front one; those that nobody else holds
     // are filled again.
     std::vector<std::shared_ptr<SFramePixels>> m_spares;
+    // The last frames published, newest at m_recentNext - 1.
+    std::array<std::weak_ptr<SFramePixels>, 4> m_recent;
+    std::size_t m_recentNext = 0;
     bool m_live = false;
     bool m_hadFrame = false;
     uint64_t m_count = 0;

@@ -201,3 +201,40 @@ TEST(StreamLuma, DetectionLeavesStreamPicturesUnmade) {
     }
     SetYuvLuma(nullptr);
 }
+
+// While somebody takes a camera's pictures (a view, a viewer), its reader
+// makes them itself, off the taker's thread; once nobody does, they stay
+// pending again.
+TEST(StreamLuma, AWatchedCamerasReaderMakesItsPictures) {
+    SetYuvLuma(LumaFromYuv);
+    CFfmpegCaptureSource source;
+    ASSERT_EQ(source.OpenInput("testsrc2=s=64x48:r=25,format=yuv420p,realtime", "lavfi"), 1)
+        << CaptureErrorText(source.LastError());
+    SharedFrame frame;
+    SFrameSize size{0, 0};
+    ASSERT_TRUE(WaitUntil([&] { return source.ShareNewest(frame, size) == 1; }));
+    ASSERT_TRUE(frame->IsPending());
+    // Watched: every picture is looked at as it comes.
+    SharedFrame watched;
+    EXPECT_TRUE(WaitUntil([&] {
+        SharedFrame newest;
+        if (source.ShareNewest(newest, size) != 1) {
+            return false;
+        }
+        const bool made = !newest->IsPending() && !newest->WasRead();
+        (void)newest->Bytes();
+        if (made) {
+            watched = newest;
+        }
+        return made;
+    })) << "the reader makes the pictures of a watched camera";
+    ASSERT_TRUE(watched);
+    ASSERT_EQ(watched->luma.size(), 64u * 48u);
+    // Nobody looks any more: a few pictures on, they are left pending again.
+    EXPECT_TRUE(WaitUntil([&] {
+        SharedFrame newest;
+        return source.ShareNewest(newest, size) == 1 && newest->IsPending();
+    }));
+    source.Close();
+    SetYuvLuma(nullptr);
+}
