@@ -32,7 +32,9 @@ void CMotionReport::Report() {
         if (frames.FrameWidth() != size.width || frames.FrameHeight() != size.height) {
             frames.Resize(size.width, size.height);
         }
-        if (current->CopyTo(frames.CurFrame(), frames.FrameBytes()) != 1) {
+        // The shown frame itself, not a copy: a stream camera's ratio comes
+        // from the luma its reader worked out, and its picture need not be made.
+        if (!frames.ShareCurrent(current->Share())) {
             continue;
         }
         if (frames.ReferenceSizeChanged()) {

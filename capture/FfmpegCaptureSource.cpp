@@ -540,24 +540,20 @@ bool CFfmpegCaptureSource::Deliver(Input& in) {
     SYuvPicture yuv;
     if (yuvLuma != nullptr && !m_target->v4l2 && f->width == in.out.width &&
         f->height == in.out.height && DescribeYuv(f, yuv)) {
-        if (m_latest.RecentlyRead()) {
-            uint8_t* back = m_latest.BackBuffer(in.out);
-            uint8_t* plane = back != nullptr ? m_latest.BackLuma() : nullptr;
-            if (plane != nullptr && in.converter->Convert(f, back, in.out)) {
-                yuvLuma(yuv, plane);
-                m_latest.Publish();
-                return true;
-            }
-        } else if (m_latest.PrepareBack(in.out)) {
-            uint8_t* plane = m_latest.BackLuma();
-            std::unique_ptr<IFrameDeveloper> developer =
-                plane != nullptr ? MakeFrameDeveloper(f, in.converter, in.out) : nullptr;
+        const bool watched = m_latest.RecentlyRead();
+        uint8_t* back = watched ? m_latest.BackBuffer(in.out) : nullptr;
+        const bool ready = watched ? back != nullptr && in.converter->Convert(f, back, in.out)
+                                   : m_latest.PrepareBack(in.out);
+        uint8_t* plane = ready ? m_latest.BackLuma() : nullptr;
+        std::unique_ptr<IFrameDeveloper> developer =
+            plane != nullptr && !watched ? MakeFrameDeveloper(f, in.converter, in.out) : nullptr;
+        if (plane != nullptr && (watched || developer)) {
+            yuvLuma(yuv, plane);
             if (developer) {
-                yuvLuma(yuv, plane);
                 m_latest.SetBackPending(std::move(developer));
-                m_latest.Publish();
-                return true;
             }
+            m_latest.Publish();
+            return true;
         }
     }
     uint8_t* back = m_latest.BackBuffer(in.out);

@@ -20,14 +20,16 @@ double MotionRatioWith(CDeviceFrames& frames, EMotionKernel kernel) {
     const uint64_t* examined = mask.Fit(width, height) ? mask.Rows() : nullptr;
     const uint8_t* refLuma = frames.RefLuma();
     const CDeviceFrames& current = frames;
-    if (refLuma == nullptr || (current.CurLuma() == nullptr && current.CurFrame() == nullptr))
+    // The newest frame's luma when its reader brought one, else its pixels.
+    const uint8_t* curLuma = current.CurLuma();
+    const uint8_t* curFrame = curLuma == nullptr ? current.CurFrame() : nullptr;
+    if (refLuma == nullptr || (curLuma == nullptr && curFrame == nullptr))
         return 0.0;
-    const std::size_t count =
-        current.CurLuma() != nullptr
-            ? CountErodedLumaChanges(kernel, current.CurLuma(), refLuma, width, height,
-                                     frames.MaskRows(), examined)
-            : CountErodedChanges(kernel, current.CurFrame(), refLuma, width, height,
-                                 frames.MaskRows(), examined);
+    const std::size_t count = curLuma != nullptr
+                                  ? CountErodedLumaChanges(kernel, curLuma, refLuma, width, height,
+                                                           frames.MaskRows(), examined)
+                                  : CountErodedChanges(kernel, curFrame, refLuma, width, height,
+                                                       frames.MaskRows(), examined);
     return examined != nullptr ? ExaminedPercent(count, mask.Examined())
                                : ChangedPercent(count, width, height);
 }
